@@ -1,0 +1,63 @@
+// Operating-system services. Everything outside this layer (and the window layer)
+// is free of OS calls; platform_posix.cpp and platform_win32.cpp implement it.
+// Paths are UTF-8 throughout; the Win32 side converts to UTF-16 at the call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace jsfx::platform {
+
+// Full path of the library (or executable) that contains this code; empty when unknown.
+std::string module_path();
+
+// An environment variable's value, or nothing when it is not set.
+std::optional<std::string> get_env(const char* name);
+
+// Zero-filled memory, reserved and committed in one piece; null on failure.
+void* allocate_zeroed(size_t bytes);
+void free_zeroed(void* block, size_t bytes);
+
+// Files and folders. Every call reports failure; callers decide to skip silently.
+std::FILE* open_file(const std::string& path, const char* mode);
+bool create_directories(const std::string& path);  // with missing parents; true if it exists
+// A directory in its own right: a symbolic link or junction in its place does not count.
+bool is_real_directory(const std::string& path);
+bool is_regular_file(const std::string& path);
+// Names of the entries (not "." and ".."), in the order the system lists them.
+bool list_directory(const std::string& path, std::vector<std::string>& names);
+bool rename_replace(const std::string& from, const std::string& to);
+bool remove_file(const std::string& path);
+
+// "a" + separator + "b", with the platform's separator ('\\' on Windows, '/' elsewhere).
+char path_separator();
+std::string join_path(const std::string& a, const std::string& b);
+
+// The user's application-data folder: %APPDATA% on Windows; elsewhere APPDATA when set,
+// otherwise $XDG_DATA_HOME or ~/.local/share. Empty when none can be found.
+std::string user_data_folder();
+
+// Clocks.
+double monotonic_seconds();  // high resolution, arbitrary origin
+int64_t wall_clock_seconds();  // since 1970-01-01 00:00 UTC
+
+// Opens an address in the default browser; no shell is involved. Failure is ignored.
+void open_url(const std::string& url);
+
+// Flush-to-zero and denormals-are-zero for the lifetime of the scope, then restore.
+class DenormalScope {
+public:
+    DenormalScope();
+    ~DenormalScope();
+    DenormalScope(const DenormalScope&) = delete;
+    DenormalScope& operator=(const DenormalScope&) = delete;
+
+private:
+    unsigned saved_;
+};
+
+}  // namespace jsfx::platform

@@ -1,0 +1,141 @@
+// POSIX implementation of the platform services (Linux and other Unix systems).
+#include "runtime/platform.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <xmmintrin.h>
+
+extern char** environ;
+
+namespace jsfx::platform {
+
+std::string module_path() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&module_path), &info) == 0 || !info.dli_fname) return {};
+    std::string path = info.dli_fname;
+    if (!path.empty() && path[0] != '/') {
+        char* full = realpath(path.c_str(), nullptr);
+        if (!full) return {};
+        path = full;
+        std::free(full);
+    }
+    return path;
+}
+
+std::optional<std::string> get_env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v) return std::nullopt;
+    return std::string(v);
+}
+
+void* allocate_zeroed(size_t bytes) {
+    if (bytes == 0) return nullptr;
+    // Anonymous mappings arrive zero-filled and are committed on first touch.
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+void free_zeroed(void* block, size_t bytes) {
+    if (block) munmap(block, bytes);
+}
+
+std::FILE* open_file(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
+bool create_directories(const std::string& path) {
+    if (path.empty()) return false;
+    std::string partial;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        partial = path.substr(0, pos);
+        if (partial.empty()) continue;
+        if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_real_directory(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool list_directory(const std::string& path, std::vector<std::string>& names) {
+    names.clear();
+    DIR* dir = opendir(path.c_str());
+    if (!dir) return false;
+    errno = 0;
+    while (dirent* e = readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        names.emplace_back(e->d_name);
+    }
+    bool ok = errno == 0;
+    closedir(dir);
+    return ok;
+}
+
+bool rename_replace(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+char path_separator() { return '/'; }
+
+std::string join_path(const std::string& a, const std::string& b) {
+    if (a.empty()) return b;
+    if (a.back() == '/') return a + b;
+    return a + '/' + b;
+}
+
+std::string user_data_folder() {
+    if (auto appdata = get_env("APPDATA"); appdata && !appdata->empty()) return *appdata;
+    if (auto xdg = get_env("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
+        return *xdg;
+    if (auto home = get_env("HOME"); home && !home->empty()) return join_path(*home, ".local/share");
+    return {};
+}
+
+double monotonic_seconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+int64_t wall_clock_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+
+void open_url(const std::string& url) {
+    // The address is one argument of xdg-open; no shell ever parses it.
+    const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
+        // xdg-open returns quickly after handing the address to the browser.
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+}
+
+DenormalScope::DenormalScope() : saved_(_mm_getcsr()) {
+    _mm_setcsr(saved_ | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
+}
+
+DenormalScope::~DenormalScope() { _mm_setcsr(saved_); }
+
+}  // namespace jsfx::platform
