@@ -1,0 +1,125 @@
+#include "runtime/gmem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include "runtime/platform.h"
+
+namespace jsfx {
+
+namespace {
+
+constexpr size_t kBlockBytes = size_t{kGMemSize} * sizeof(double);
+constexpr size_t kChunk = 512; // doubles per read or write call
+
+// Name -> live block, and the folder new blocks use. The mutex is a leaf lock.
+struct GMemRegistry {
+    std::mutex mutex;
+    std::map<std::string, std::weak_ptr<GMem>> blocks;
+    std::string folder;
+};
+
+// Built on first use, so programs created during static initialisation find it.
+GMemRegistry& registry() {
+    static GMemRegistry r;
+    return r;
+}
+
+} // namespace
+
+GMem::GMem() {
+    data = static_cast<double*>(platform::allocate_zeroed(kBlockBytes));
+    if (!data) throw std::bad_alloc();
+}
+
+GMem::~GMem() {
+    write_file();
+    platform::free_zeroed(data, kBlockBytes);
+}
+
+void GMem::read_file() {
+    if (path.empty() || !data) return;
+    std::FILE* f = platform::open_file(path, "rb");
+    if (!f) return;
+    unsigned char bytes[kChunk * 8];
+    size_t pos = 0;
+    while (pos < kGMemSize) {
+        size_t want = std::min(kChunk, kGMemSize - pos);
+        size_t got = std::fread(bytes, 8, want, f); // a partial trailing double is dropped
+        for (size_t i = 0; i < got; ++i)
+            data[pos + i] = little_endian::get_double(bytes + 8 * i);
+        pos += got;
+        if (got < want) break;
+    }
+    std::fclose(f);
+}
+
+void GMem::write_file() const {
+    if (path.empty() || !data) return;
+    size_t count = kGMemSize;
+    while (count > 0 && data[count - 1] == 0.0)
+        --count; // NaN != 0, so it is kept
+    std::FILE* f = platform::open_file(path, "wb");
+    if (!f) return;
+    unsigned char bytes[kChunk * 8];
+    for (size_t pos = 0; pos < count;) {
+        size_t n = std::min(kChunk, count - pos);
+        for (size_t i = 0; i < n; ++i)
+            little_endian::put_double(bytes + 8 * i, data[pos + i]);
+        if (std::fwrite(bytes, 8, n, f) != n) break;
+        pos += n;
+    }
+    std::fclose(f);
+}
+
+std::string gmem_file_stem(const std::string& name) {
+    if (name.empty()) return "default";
+    std::string stem = name;
+    for (char& c : stem) {
+        bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_';
+        if (!keep) c = '_';
+    }
+    return stem;
+}
+
+void set_gmem_folder(const std::string& folder) {
+    GMemRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.folder = folder;
+}
+
+void attach_gmem(Program& p, const std::string& name) {
+    p.gmem_name = name;
+    GMemRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    try {
+        std::weak_ptr<GMem>& entry = r.blocks[name];
+        std::shared_ptr<GMem> block = entry.lock();
+        if (!block) {
+            block = std::make_shared<GMem>();
+            if (!r.folder.empty()) {
+                block->path = platform::join_path(r.folder, gmem_file_stem(name) + ".gmem");
+                block->read_file();
+            }
+            entry = block;
+        }
+        // Dropping the previous block here may release it; its file is then written
+        // under the mutex, so an attach of that name cannot read a half-written file.
+        p.gmem = std::move(block);
+    } catch (const std::bad_alloc&) {
+        // No memory for the block: the program runs without gmem (the sink cell).
+        p.gmem.reset();
+    }
+}
+
+void flush_gmem(Program& p) {
+    GMemRegistry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (p.gmem) p.gmem->write_file();
+}
+
+} // namespace jsfx
