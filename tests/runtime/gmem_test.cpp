@@ -191,3 +191,25 @@ TEST(GMemEncoding, LittleEndianRegardlessOfHost) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GMemFiles, FailedWriteKeepsThePreviousFile) {
+    {
+        auto p = attached("bank");
+        gmem_at(*p, 3) = 42;
+    }
+    const std::string before = file_bytes(file("bank"));
+    ASSERT_EQ(before.size(), 32u);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "bank.gmem.writing"));
+
+    // A folder in the way of the temporary file makes the next write fail.
+    std::filesystem::create_directory(folder.path() / "bank.gmem.writing");
+    {
+        auto p = attached("bank");
+        gmem_at(*p, 9) = 7;
+    }
+    EXPECT_EQ(file_bytes(file("bank")), before);
+}
+
+}  // namespace
