@@ -45,7 +45,16 @@ std::string user_data_folder();
 double monotonic_seconds();  // high resolution, arbitrary origin
 int64_t wall_clock_seconds();  // since 1970-01-01 00:00 UTC
 
-// Opens an address in the default browser; no shell is involved. Failure is ignored.
+// A tick count of a counter running at `frequency` ticks per second, in nanoseconds.
+// Whole seconds and the remainder are scaled apart so that no product overflows.
+inline uint64_t ticks_to_nanoseconds(uint64_t ticks, uint64_t frequency) {
+    if (frequency == 10000000) return ticks * 100;
+    if (frequency == 0) return 0;
+    return ticks / frequency * 1000000000 + ticks % frequency * 1000000000 / frequency;
+}
+
+// Opens an http or https address in the default browser; no command shell is involved.
+// Any other address (a file, a program) is refused. Failure is ignored.
 void open_url(const std::string& url);
 
 // Flush-to-zero and denormals-are-zero for the lifetime of the scope, then restore.

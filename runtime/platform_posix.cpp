@@ -13,27 +13,61 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <xmmintrin.h>
 
 extern char** environ;
 
 namespace jsfx::platform {
 
+namespace {
+
+// A zero byte would silently shorten the path the system sees.
+bool usable(const std::string& path) {
+    return !path.empty() && path.find('\0') == std::string::npos;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_web_address(const std::string& url) {
+    auto starts = [&](const char* scheme) {
+        size_t i = 0;
+        for (; scheme[i]; ++i) {
+            if (i >= url.size()) return false;
+            const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] + 32) : url[i];
+            if (c != scheme[i]) return false;
+        }
+        return url.size() > i;
+    };
+    return starts("http://") || starts("https://");
+}
+
+}  // namespace
+
 std::string module_path() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&module_path), &info) == 0 || !info.dli_fname) return {};
-    std::string path = info.dli_fname;
-    if (!path.empty() && path[0] != '/') {
-        char* full = realpath(path.c_str(), nullptr);
-        if (!full) return {};
-        path = full;
-        std::free(full);
+    if (dladdr(reinterpret_cast<void*>(&module_path), &info) == 0) return {};
+    std::string path = info.dli_fname ? info.dli_fname : "";
+    if (!path.empty() && path[0] == '/') return path;
+    // For the executable the loader reports argv[0]; a bare name came through PATH.
+    if (path.find('/') == std::string::npos) {
+        char buffer[4096];
+        const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer);
+        if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return {};
+        return std::string(buffer, static_cast<size_t>(length));
     }
+    char* full = realpath(path.c_str(), nullptr);
+    if (!full) return {};
+    path = full;
+    std::free(full);
     return path;
 }
 
 std::optional<std::string> get_env(const char* name) {
-    const char* v = std::getenv(name);
+    const char* v = name ? std::getenv(name) : nullptr;
     if (!v) return std::nullopt;
     return std::string(v);
 }
@@ -50,54 +84,65 @@ void free_zeroed(void* block, size_t bytes) {
 }
 
 std::FILE* open_file(const std::string& path, const char* mode) {
+    if (!usable(path) || !mode) return nullptr;
     return std::fopen(path.c_str(), mode);
 }
 
 bool create_directories(const std::string& path) {
-    if (path.empty()) return false;
-    std::string partial;
+    if (!usable(path)) return false;
+    if (is_directory(path)) return true;
     size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = path.find('/', pos + 1);
-        partial = path.substr(0, pos);
-        if (partial.empty()) continue;
-        if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    while (pos < path.size()) {
+        while (pos < path.size() && path[pos] == '/')
+            ++pos;
+        while (pos < path.size() && path[pos] != '/')
+            ++pos;
+        const std::string partial = path.substr(0, pos);
+        // An existing component may refuse mkdir with EACCES or EROFS rather than EEXIST;
+        // what counts is that it is a directory afterwards.
+        if (mkdir(partial.c_str(), 0777) != 0 && !is_directory(partial)) return false;
     }
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return is_directory(path);
 }
 
 bool is_real_directory(const std::string& path) {
     struct stat st {};
-    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return usable(path) && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool is_regular_file(const std::string& path) {
     struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return usable(path) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool list_directory(const std::string& path, std::vector<std::string>& names) {
     names.clear();
+    if (!usable(path)) return false;
     DIR* dir = opendir(path.c_str());
     if (!dir) return false;
-    errno = 0;
-    while (dirent* e = readdir(dir)) {
+    for (;;) {
+        errno = 0;  // readdir tells the end from an error only through errno
+        const dirent* e = readdir(dir);
+        if (!e) break;
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         names.emplace_back(e->d_name);
     }
-    bool ok = errno == 0;
+    const bool complete = errno == 0;
     closedir(dir);
-    return ok;
+    return complete;
 }
 
 bool rename_replace(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return usable(from) && usable(to) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool remove_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool remove_file(const std::string& path) {
+    return usable(path) && unlink(path.c_str()) == 0;
+}
 
-char path_separator() { return '/'; }
+char path_separator() {
+    return '/';
+}
 
 std::string join_path(const std::string& a, const std::string& b) {
     if (a.empty()) return b;
@@ -107,9 +152,9 @@ std::string join_path(const std::string& a, const std::string& b) {
 
 std::string user_data_folder() {
     if (auto appdata = get_env("APPDATA"); appdata && !appdata->empty()) return *appdata;
-    if (auto xdg = get_env("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/')
-        return *xdg;
-    if (auto home = get_env("HOME"); home && !home->empty()) return join_path(*home, ".local/share");
+    if (auto xdg = get_env("XDG_DATA_HOME"); xdg && !xdg->empty() && (*xdg)[0] == '/') return *xdg;
+    if (auto home = get_env("HOME"); home && !home->empty())
+        return join_path(*home, ".local/share");
     return {};
 }
 
@@ -119,14 +164,26 @@ double monotonic_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-int64_t wall_clock_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t wall_clock_seconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 void open_url(const std::string& url) {
-    // The address is one argument of xdg-open; no shell ever parses it.
+    // xdg-open also opens files and starts programs; only web addresses pass. The address
+    // is one argument of xdg-open, so no shell ever parses it.
+    if (!is_web_address(url) || url.find('\0') != std::string::npos) return;
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) == 0) {
-        // xdg-open returns quickly after handing the address to the browser.
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return;
+    // Without a desktop environment xdg-open runs the browser itself and returns only when
+    // it closes: reap it elsewhere so the calling (UI) thread does not wait.
+    try {
+        std::thread([pid] {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }).detach();
+    } catch (...) {
         int status = 0;
         waitpid(pid, &status, 0);
     }
@@ -136,6 +193,8 @@ DenormalScope::DenormalScope() : saved_(_mm_getcsr()) {
     _mm_setcsr(saved_ | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
 }
 
-DenormalScope::~DenormalScope() { _mm_setcsr(saved_); }
+DenormalScope::~DenormalScope() {
+    _mm_setcsr(saved_);
+}
 
 }  // namespace jsfx::platform

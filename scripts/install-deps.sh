@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need. Safe to run again: packages
+# already present are skipped, and the package index is refreshed only when something
+# is missing.
+set -euo pipefail
+
+# One package per line; add new ones here.
+PACKAGES=(
+    cmake
+    ninja-build
+    pkg-config
+    g++
+    googletest                  # sources in /usr/src/googletest, built with each toolchain
+    libgtest-dev
+    libbenchmark-dev
+    libstb-dev
+    libfreetype-dev
+    libfontconfig-dev
+    fonts-liberation            # metric-compatible stand-ins for Arial and friends
+    libx11-dev
+    libcairo2-dev
+    clang                       # libFuzzer
+    g++-mingw-w64-x86-64-posix  # Windows cross build
+    wine                        # runs the Windows tests
+    wine64
+    fonts-wine
+)
+
+if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "install-deps: not a Debian-based system; install the equivalents of:" >&2
+    printf '  %s\n' "${PACKAGES[@]}" >&2
+    exit 1
+fi
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    echo "install-deps: all ${#PACKAGES[@]} packages are present"
+    exit 0
+fi
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "install-deps: missing ${missing[*]}; run as root to install them" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+    "${missing[@]}" </dev/null
