@@ -1,0 +1,186 @@
+#include "runtime/formatter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "runtime/index.h"
+#include "runtime/strings.h"
+
+namespace jsfx {
+
+namespace {
+
+// Bytes allowed between '%' and the conversion letter.
+constexpr size_t kMaxSpecBytes = 125;
+
+bool is_conversion(char c) {
+    return c != '\0' && std::strchr("diuxXeEfgGcCsS", c) != nullptr;
+}
+
+// A conversion specification as collected from the format: "%", flags, width,
+// precision, conversion letter, terminating zero.
+struct Spec {
+    char text[kMaxSpecBytes + 3];
+    size_t length = 0;  // bytes in text, without the terminator
+    bool plain = true;  // nothing between '%' and the letter
+};
+
+// Collects the specification that starts after a '%' at format[i]; advances i past
+// the conversion letter. False on any byte the rules do not allow.
+bool collect_spec(std::string_view format, size_t& i, Spec& spec) {
+    spec.text[0] = '%';
+    spec.length = 1;
+    bool signed_seen = false, digit_or_dot_seen = false, dot_seen = false;
+    int number = 0;  // the width or precision being read
+    for (;;) {
+        if (i >= format.size()) return false;
+        char c = format[i++];
+        if (is_conversion(c)) {
+            spec.plain = spec.length == 1;
+            spec.text[spec.length++] = c;
+            spec.text[spec.length] = '\0';
+            return true;
+        }
+        if (spec.length - 1 >= kMaxSpecBytes) return false;
+        if (c == '+' || c == '-' || c == ' ') {
+            if (signed_seen || digit_or_dot_seen) return false;
+            signed_seen = true;
+        } else if (c >= '0' && c <= '9') {
+            digit_or_dot_seen = true;
+            number = number * 10 + (c - '0');
+            if (number > kFormatMaxField) return false;
+        } else if (c == '.') {
+            if (dot_seen) return false;
+            dot_seen = digit_or_dot_seen = true;
+            number = 0;
+        } else {
+            return false;
+        }
+        spec.text[spec.length++] = c;
+    }
+}
+
+// Runs snprintf for a numeric conversion into out (room for the bound plus the
+// terminator); returns the bytes kept, or -1 when the C library reports an error.
+template <class T>
+int print_number(char* out, const Spec& spec, T value) {
+    int r = std::snprintf(out, kFormatNumberBound + 1, spec.text, value);
+    if (r < 0) return -1;
+    return r > static_cast<int>(kFormatNumberBound) ? static_cast<int>(kFormatNumberBound) : r;
+}
+
+}  // namespace
+
+bool format_to_buffer(Program& p, std::string_view format, int argc, double* const* argv,
+                      FormatBuffer& buf, size_t& length) noexcept {
+    size_t n = 0;
+    int next_arg = 0;
+    auto take_arg = [&]() -> double {
+        int k = next_arg++;
+        return k < argc && argv && argv[k] ? *argv[k] : 0.0;
+    };
+
+    size_t i = 0;
+    while (i < format.size() && n < kFormatOutputCheck) {
+        char c = format[i++];
+        if (c != '%') {
+            buf[n++] = c;
+            continue;
+        }
+        if (i < format.size() && format[i] == '%') {
+            ++i;
+            buf[n++] = '%';
+            continue;
+        }
+        Spec spec;
+        if (!collect_spec(format, i, spec)) return false;
+        char letter = spec.text[spec.length - 1];
+        double value = take_arg();
+        int produced = 0;
+        switch (letter) {
+        case 'd':
+        case 'i':
+            produced = print_number(buf.data() + n, spec, saturate_int(value));
+            break;
+        case 'u':
+        case 'x':
+        case 'X': {
+            // Negative values print as their saturated 32-bit two's complement (-1 gives
+            // ffffffff). C ignores '+' and ' ' for unsigned conversions but some
+            // libraries do not, so they are dropped to print the same everywhere.
+            if (spec.text[1] == '+' || spec.text[1] == ' ') {
+                std::memmove(spec.text + 1, spec.text + 2, spec.length - 1);
+                --spec.length;
+            }
+            auto u = static_cast<unsigned>(static_cast<uint32_t>(saturate_int(value)));
+            produced = print_number(buf.data() + n, spec, u);
+            break;
+        }
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G':
+            // A NaN's sign bit is noise (0/0 sets it on x86) and C libraries disagree
+            // on printing it; every NaN prints as "nan".
+            if (std::isnan(value)) value = std::numeric_limits<double>::quiet_NaN();
+            produced = print_number(buf.data() + n, spec, value);
+            break;
+        case 'c':
+            buf[n] = static_cast<char>(static_cast<uint8_t>(saturate_int(value) & 0xFF));
+            produced = 1;
+            break;
+        case 'C': {
+            uint32_t packed = 0;
+            if (value >= 4294967295.0)
+                packed = 0xFFFFFFFFu;
+            else if (value > 0.0)
+                packed = static_cast<uint32_t>(value);
+            // Highest non-zero byte first; zero bytes below it (or a zero value) print
+            // as spaces.
+            int top = 3;
+            while (top > 0 && ((packed >> (8 * top)) & 0xFF) == 0)
+                --top;
+            for (int b = top; b >= 0; --b) {
+                auto byte = static_cast<uint8_t>((packed >> (8 * b)) & 0xFF);
+                buf[n + static_cast<size_t>(produced++)] = byte ? static_cast<char>(byte) : ' ';
+            }
+            break;
+        }
+        default: {  // 's', 'S'
+            const std::string* s = read_string(p, value);
+            size_t room = kFormatStringBound - n;
+            if (spec.plain) {
+                size_t count = s ? std::min(s->size(), room) : 0;
+                if (count) std::memcpy(buf.data() + n, s->data(), count);
+                n += count;
+                continue;
+            }
+            spec.text[spec.length - 1] = 's';  // %S would mean a wide string to C
+            int r = std::snprintf(buf.data() + n, room + 1, spec.text, s ? s->c_str() : "");
+            if (r < 0) return false;
+            n += std::min(static_cast<size_t>(r), room);
+            continue;
+        }
+        }
+        if (produced < 0) return false;
+        n += static_cast<size_t>(produced);
+    }
+    length = n;
+    return true;
+}
+
+bool format_string(Program& p, std::string_view format, int argc, double* const* argv,
+                   std::string& out) {
+    FormatBuffer buf;
+    size_t length = 0;
+    if (!format_to_buffer(p, format, argc, argv, buf, length)) return false;
+    out.assign(buf.data(), length);
+    return true;
+}
+
+}  // namespace jsfx
