@@ -17,6 +17,8 @@ std::string module_path();
 
 // An environment variable's value, or nothing when it is not set.
 std::optional<std::string> get_env(const char* name);
+// Sets a variable of this process, or removes it when value is null.
+bool set_env(const char* name, const char* value);
 
 // Zero-filled memory, reserved and committed in one piece; null on failure.
 void* allocate_zeroed(size_t bytes);

@@ -72,6 +72,11 @@ std::optional<std::string> get_env(const char* name) {
     return std::string(v);
 }
 
+bool set_env(const char* name, const char* value) {
+    if (!name || !*name) return false;
+    return (value ? setenv(name, value, 1) : unsetenv(name)) == 0;
+}
+
 void* allocate_zeroed(size_t bytes) {
     if (bytes == 0) return nullptr;
     // Anonymous mappings arrive zero-filled and are committed on first touch.

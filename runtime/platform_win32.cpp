@@ -9,6 +9,7 @@
 #include "runtime/platform.h"
 
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 
 #include <windows.h>
@@ -145,6 +146,16 @@ std::optional<std::string> get_env(const char* name) {
         }
         value.resize(length);  // needed size including the terminator; it may grow meanwhile
     }
+}
+
+bool set_env(const char* name, const char* value) {
+    std::wstring wide_name, wide_value;
+    if (!name || !widen(name, wide_name) || wide_name.empty()) return false;
+    if (value && !widen(value, wide_value)) return false;
+    // The C runtime's copy first (it cannot hold an empty value), then the process
+    // block that get_env reads.
+    if (!value || !wide_value.empty()) _wputenv_s(wide_name.c_str(), value ? wide_value.c_str() : L"");
+    return SetEnvironmentVariableW(wide_name.c_str(), value ? wide_value.c_str() : nullptr) != 0;
 }
 
 void* allocate_zeroed(size_t bytes) {

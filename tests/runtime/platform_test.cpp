@@ -56,16 +56,7 @@ public:
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
 private:
-    void assign(const char* value) {
-#ifdef _WIN32
-        _putenv_s(name_.c_str(), value ? value : "");  // an empty value removes the variable
-#else
-        if (value)
-            setenv(name_.c_str(), value, 1);
-        else
-            unsetenv(name_.c_str());
-#endif
-    }
+    void assign(const char* value) { platform::set_env(name_.c_str(), value); }
     std::string name_;
     std::optional<std::string> saved_;
 };
