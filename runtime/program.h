@@ -63,10 +63,13 @@ struct Literal {
     size_t length;
 };
 
-// An entry of the effect's numbered-file list (image loading by number or name).
+// An entry of the effect's numbered-file list (image loading by number or name); the
+// file's bytes are embedded in the effect.
 struct NumberedFile {
     double number;
     const char* path;
+    const unsigned char* data;
+    int32_t size;
 };
 
 class Program;
