@@ -34,7 +34,8 @@ void line(Bitmap& bmp, int x1, int y1, int x2, int y2, Pixel colour, float alpha
           bool antialias);
 
 // Circles about (cx, cy) in pixel-centre coordinates: cx = 10 is the centre of column 10.
-// The outline lies at distance r from the centre; the filled disc covers distance <= r.
+// The outline lies at distance r from the centre; the filled disc reaches r + 0.5, so it
+// covers its own outline (area about pi (r + 0.5)^2).
 void fill_circle(Bitmap& bmp, float cx, float cy, float r, Pixel colour, float alpha, int mode,
                  bool antialias);
 void circle(Bitmap& bmp, float cx, float cy, float r, Pixel colour, float alpha, int mode,
