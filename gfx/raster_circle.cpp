@@ -86,11 +86,14 @@ double angle_of(double dx, double dy) {
     return t < 0 ? t + kTurn : t;
 }
 
-// Whether an angle lies on the arc from start (in [0, 2 pi)) over span radians.
+// Whether an angle lies on the arc from start (in [0, 2 pi)) over span radians. The ends
+// get a little slack so that angles given as floats (pi / 2 rounded) keep the pixels that
+// lie exactly on them.
 bool on_arc(double t, double start, double span) {
+    constexpr double kSlack = 1e-5;
     double rel = t - start;
-    if (rel < 0) rel += kTurn;
-    return rel <= span;
+    if (rel < -kSlack) rel += kTurn;
+    return rel <= span + kSlack;
 }
 
 }  // namespace

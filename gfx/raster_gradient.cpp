@@ -30,9 +30,10 @@ void grad_rect(Bitmap& bmp, int x, int y, int w, int h, float r, float g, float 
         Pixel* p = bmp.row(static_cast<int>(j));
         for (long long i = x0; i < x1; ++i) {
             const double col = static_cast<double>(i - x);
-            const int alpha_byte = channel_byte(aa + dadx * col);
-            const int weight = alpha_byte + (alpha_byte >> 7);  // 0..256
+            const double alpha = aa + dadx * col;
+            const int weight = coverage_of(alpha);  // the same weight as that opacity anywhere
             if (weight == 0) continue;
+            const int alpha_byte = channel_byte(alpha);
             const Pixel src = make_pixel(channel_byte(rr + drdx * col), channel_byte(gg + dgdx * col),
                                          channel_byte(bb + dbdx * col), alpha_byte);
             p[i] = blend(p[i], src, weight, mode);
