@@ -65,11 +65,21 @@ Pixel hsv_adjust(Pixel dest, Pixel src) {
 void blend_span(Pixel* dest, int n, Pixel src, int weight, int mode) {
     if (n <= 0 || weight <= 0) return;
     weight = std::min(weight, kFullWeight);
-    if ((mode & kBlendModeMask) == kBlendCopy && weight >= kFullWeight) {
-        std::fill(dest, dest + n, src);
-        return;
+    // The mode is fixed along a span: pick it once so the loops stay branch-free.
+    auto run = [&](auto constant_mode) {
+        for (int i = 0; i < n; ++i) dest[i] = blend(dest[i], src, weight, constant_mode());
+    };
+    switch (mode & kBlendModeMask) {
+    case kBlendAdd: return run([] { return kBlendAdd; });
+    case kBlendDodge: return run([] { return kBlendDodge; });
+    case kBlendMultiply: return run([] { return kBlendMultiply; });
+    case kBlendOverlay: return run([] { return kBlendOverlay; });
+    case kBlendHsvAdjust: return run([] { return kBlendHsvAdjust; });
+    default:
+        if (weight >= kFullWeight) std::fill(dest, dest + n, src);
+        else
+            for (int i = 0; i < n; ++i) dest[i] = blend_detail::mix_pixel(dest[i], src, weight);
     }
-    for (int i = 0; i < n; ++i) dest[i] = blend(dest[i], src, weight, mode);
 }
 
 }  // namespace jsfx::raster

@@ -63,6 +63,15 @@ constexpr int overlay(int d, int s) {
     return d < 128 ? (2 * d * s + 127) / 255 : 255 - (2 * (255 - d) * (255 - s) + 127) / 255;
 }
 
+// Copy mixing of all four channels at once, two channels per multiply; the same result as
+// mix() on each channel (no field can carry into the next).
+constexpr Pixel mix_pixel(Pixel d, Pixel s, int w) {
+    const auto uw = static_cast<uint32_t>(w), iw = static_cast<uint32_t>(kFullWeight - w);
+    const uint32_t rb = (((d & 0xff00ffu) * iw + (s & 0xff00ffu) * uw) >> 8) & 0xff00ffu;
+    const uint32_t ag = (((d >> 8) & 0xff00ffu) * iw + ((s >> 8) & 0xff00ffu) * uw) & 0xff00ff00u;
+    return rb | ag;
+}
+
 template <typename Op>
 constexpr Pixel per_channel(Pixel d, Pixel s, Op op) {
     return make_pixel(op(pixel_r(d), pixel_r(s)), op(pixel_g(d), pixel_g(s)),
@@ -88,13 +97,10 @@ inline Pixel blend(Pixel dest, Pixel src, int weight, int mode) {
         return per_channel(dest, src, [w](int d, int s) { return mix(d, multiply(d, s), w); });
     case kBlendOverlay:
         return per_channel(dest, src, [w](int d, int s) { return mix(d, overlay(d, s), w); });
-    case kBlendHsvAdjust: {
-        const Pixel t = hsv_adjust(dest, src);
-        return per_channel(dest, t, [w](int d, int s) { return mix(d, s, w); });
-    }
+    case kBlendHsvAdjust:
+        return mix_pixel(dest, hsv_adjust(dest, src), w);
     default:
-        if (w >= kFullWeight) return src;
-        return per_channel(dest, src, [w](int d, int s) { return mix(d, s, w); });
+        return w >= kFullWeight ? src : mix_pixel(dest, src, w);
     }
 }
 

@@ -46,32 +46,54 @@ struct Sampler {
     long long xlo, xhi, ylo, yhi;
     bool bilinear;
 
-    static Pixel lerp(Pixel a, Pixel b, int w) {  // w 0..256 towards b
-        auto ch = [w](int x, int y) { return (x * (256 - w) + y * w + 128) >> 8; };
-        return make_pixel(ch(pixel_r(a), pixel_r(b)), ch(pixel_g(a), pixel_g(b)),
-                          ch(pixel_b(a), pixel_b(b)), ch(pixel_a(a), pixel_a(b)));
+    // Two source rows and the weight between them (nearest sampling uses only the first).
+    struct Rows {
+        const Pixel* a;
+        const Pixel* b;
+        int wy;
+    };
+
+    static Pixel lerp(Pixel a, Pixel b, int w) {  // w 0..256 towards b, rounded, two channels at once
+        const auto uw = static_cast<uint32_t>(w), iw = static_cast<uint32_t>(256 - w);
+        const uint32_t rb = (((a & 0xff00ffu) * iw + (b & 0xff00ffu) * uw + 0x800080u) >> 8) & 0xff00ffu;
+        const uint32_t ag =
+            (((a >> 8) & 0xff00ffu) * iw + ((b >> 8) & 0xff00ffu) * uw + 0x800080u) & 0xff00ff00u;
+        return rb | ag;
+    }
+
+    bool rows(double v, Rows& out) const {
+        if (!(v >= 0 && v < src.height())) return false;
+        if (!bilinear) {
+            out.a = out.b = src.row(static_cast<int>(std::clamp(static_cast<long long>(v), ylo, yhi)));
+            out.wy = 0;
+            return true;
+        }
+        // v - 0.5 is at least -0.5 here, so truncating v + 0.5 floors it (without a libm call).
+        const double shifted = v + 0.5;
+        const auto y1 = static_cast<long long>(shifted);
+        out.a = src.row(static_cast<int>(std::clamp(y1 - 1, ylo, yhi)));
+        out.b = src.row(static_cast<int>(std::clamp(y1, ylo, yhi)));
+        out.wy = static_cast<int>((shifted - static_cast<double>(y1)) * 256.0 + 0.5);
+        return true;
+    }
+
+    bool sample(const Rows& r, double u, Pixel& out) const {
+        if (!(u >= 0 && u < src.width())) return false;
+        if (!bilinear) {
+            out = r.a[std::clamp(static_cast<long long>(u), xlo, xhi)];
+            return true;
+        }
+        const double shifted = u + 0.5;
+        const auto x1 = static_cast<long long>(shifted);
+        const long long xa = std::clamp(x1 - 1, xlo, xhi), xb = std::clamp(x1, xlo, xhi);
+        const int wx = static_cast<int>((shifted - static_cast<double>(x1)) * 256.0 + 0.5);
+        out = lerp(lerp(r.a[xa], r.a[xb], wx), lerp(r.b[xa], r.b[xb], wx), r.wy);
+        return true;
     }
 
     bool sample(double u, double v, Pixel& out) const {
-        if (!(u >= 0 && v >= 0 && u < src.width() && v < src.height())) return false;
-        if (!bilinear) {
-            const long long x = std::clamp(static_cast<long long>(u), xlo, xhi);
-            const long long y = std::clamp(static_cast<long long>(v), ylo, yhi);
-            out = src.at(static_cast<int>(x), static_cast<int>(y));
-            return true;
-        }
-        const double fu = u - 0.5, fv = v - 0.5;
-        const double bx = std::floor(fu), by = std::floor(fv);
-        const int wx = static_cast<int>((fu - bx) * 256.0 + 0.5);
-        const int wy = static_cast<int>((fv - by) * 256.0 + 0.5);
-        const auto x0 = static_cast<long long>(bx), y0 = static_cast<long long>(by);
-        const int xa = static_cast<int>(std::clamp(x0, xlo, xhi));
-        const int xb = static_cast<int>(std::clamp(x0 + 1, xlo, xhi));
-        const int ya = static_cast<int>(std::clamp(y0, ylo, yhi));
-        const int yb = static_cast<int>(std::clamp(y0 + 1, ylo, yhi));
-        out = lerp(lerp(src.at(xa, ya), src.at(xb, ya), wx), lerp(src.at(xa, yb), src.at(xb, yb), wx),
-                   wy);
-        return true;
+        Rows r;
+        return rows(v, r) && sample(r, u, out);
     }
 };
 
@@ -94,11 +116,12 @@ void scaled_blit(Bitmap& dest, const Bitmap& src, int dx, int dy, int dw, int dh
     const long long i0 = std::max(ax.d0, 0LL), i1 = std::min<long long>(ax.d1, dest.width());
     const long long j0 = std::max(ay.d0, 0LL), j1 = std::min<long long>(ay.d1, dest.height());
     for (long long j = j0; j < j1; ++j) {
-        const double v = ay.map(static_cast<double>(j) + 0.5);
+        Sampler::Rows rows;
+        if (!sampler.rows(ay.map(static_cast<double>(j) + 0.5), rows)) continue;
         Pixel* row = dest.row(static_cast<int>(j));
         for (long long i = i0; i < i1; ++i) {
             Pixel s;
-            if (sampler.sample(ax.map(static_cast<double>(i) + 0.5), v, s)) put(row[i], s, weight, mode);
+            if (sampler.sample(rows, ax.map(static_cast<double>(i) + 0.5), s)) put(row[i], s, weight, mode);
         }
     }
 }

@@ -5,6 +5,10 @@
 
 #include "gfx/cached_font.h"
 
+// Fontconfig keeps a few blocks of its parsed configuration for the life of the process;
+// the leak checker of sanitizer builds is told so (the hook is unused elsewhere).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 using namespace jsfx::raster;

@@ -37,6 +37,10 @@ TEST(ClipLine, MovesEndPointsOntoTheBox) {
         int x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
         const bool inside = clip_line(&x1, &y1, &x2, &y2, 0, 0, 10, 10);
         EXPECT_EQ(inside, c.inside) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+        if (!inside) {  // a segment wholly outside keeps its points
+            EXPECT_EQ(x1, c.x1);
+            EXPECT_EQ(y2, c.y2);
+        }
         if (!inside || !c.inside) continue;
         EXPECT_EQ(x1, c.ex1);
         EXPECT_EQ(y1, c.ey1);
