@@ -30,9 +30,9 @@ constexpr int kBlendDodge = 2;
 constexpr int kBlendMultiply = 3;
 constexpr int kBlendOverlay = 4;
 constexpr int kBlendHsvAdjust = 5;
-constexpr int kBlendModeMask = 0xff;          // the blend mode part of a mode word
-constexpr int kBlitFilterBilinear = 0x100;    // blits: bilinear instead of nearest sampling
-constexpr int kBlitUseAlpha = 0x10000;        // blits: source alpha multiplies the opacity
+constexpr int kBlendModeMask = 0xff;       // the blend mode part of a mode word
+constexpr int kBlitFilterBilinear = 0x100; // blits: bilinear instead of nearest sampling
+constexpr int kBlitUseAlpha = 0x10000;     // blits: source alpha multiplies the opacity
 
 constexpr int kFullWeight = 256;
 
@@ -48,7 +48,9 @@ constexpr int weight_with_alpha(int weight, Pixel src) {
 
 namespace blend_detail {
 
-constexpr int mix(int d, int t, int w) { return (d * (kFullWeight - w) + t * w) >> 8; }
+constexpr int mix(int d, int t, int w) {
+    return (d * (kFullWeight - w) + t * w) >> 8;
+}
 constexpr int add(int d, int s, int w) {
     const int r = d + ((s * w) >> 8);
     return r > 255 ? 255 : r;
@@ -58,7 +60,9 @@ constexpr int dodge(int d, int s) {
     const int r = d * 255 / (255 - s);
     return r > 255 ? 255 : r;
 }
-constexpr int multiply(int d, int s) { return (d * s + 127) / 255; }
+constexpr int multiply(int d, int s) {
+    return (d * s + 127) / 255;
+}
 constexpr int overlay(int d, int s) {
     return d < 128 ? (2 * d * s + 127) / 255 : 255 - (2 * (255 - d) * (255 - s) + 127) / 255;
 }
@@ -72,8 +76,7 @@ constexpr Pixel mix_pixel(Pixel d, Pixel s, int w) {
     return rb | ag;
 }
 
-template <typename Op>
-constexpr Pixel per_channel(Pixel d, Pixel s, Op op) {
+template <typename Op> constexpr Pixel per_channel(Pixel d, Pixel s, Op op) {
     return make_pixel(op(pixel_r(d), pixel_r(s)), op(pixel_g(d), pixel_g(s)),
                       op(pixel_b(d), pixel_b(s)), op(pixel_a(d), pixel_a(s)));
 }
@@ -81,7 +84,7 @@ constexpr Pixel per_channel(Pixel d, Pixel s, Op op) {
 // The adjusted colour of HSV adjust before mixing (alpha byte taken from src).
 Pixel hsv_adjust(Pixel dest, Pixel src);
 
-}  // namespace blend_detail
+} // namespace blend_detail
 
 // Blends src into dest with weight 0..256 by the blend mode in mode & kBlendModeMask;
 // unknown modes copy. Other bits of mode are ignored here.
@@ -107,4 +110,4 @@ inline Pixel blend(Pixel dest, Pixel src, int weight, int mode) {
 // Blends one colour into n consecutive pixels.
 void blend_span(Pixel* dest, int n, Pixel src, int weight, int mode);
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -7,10 +7,10 @@
 
 namespace jsfx::raster {
 
-constexpr int kBuiltinGlyphSize = 8;  // cell width, height and advance in pixels
+constexpr int kBuiltinGlyphSize = 8; // cell width, height and advance in pixels
 
 // Eight row bytes of a character's glyph, bit 7 the leftmost column. Bytes outside
 // printable ASCII share one box glyph.
 const uint8_t* builtin_glyph(char c);
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

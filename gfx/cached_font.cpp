@@ -19,8 +19,10 @@ bool CachedFont::set_from_system_font(SystemFontHandle font, int flags) {
 void CachedFont::draw_mask(Bitmap& bmp, const Rect& clip, long long x, long long y, int width,
                            int height, const std::vector<uint8_t>& mask, Pixel colour,
                            int weight) const {
-    const long long i0 = std::max(0LL, clip.left - x), i1 = std::min<long long>(width, clip.right - x);
-    const long long j0 = std::max(0LL, clip.top - y), j1 = std::min<long long>(height, clip.bottom - y);
+    const long long i0 = std::max(0LL, clip.left - x),
+                    i1 = std::min<long long>(width, clip.right - x);
+    const long long j0 = std::max(0LL, clip.top - y),
+                    j1 = std::min<long long>(height, clip.bottom - y);
     for (long long j = j0; j < j1; ++j) {
         Pixel* row = bmp.row(static_cast<int>(y + j));
         const uint8_t* cov = mask.data() + j * width;
@@ -78,12 +80,15 @@ int CachedFont::draw_text(Bitmap& bmp, const char* text, int length, Rect& rect,
             ++lines;
             longest = std::max(longest, line_length(a, b));
         });
-    const int across = static_cast<int>(std::min<long long>(static_cast<long long>(lines) * lh, 1 << 30));
+    const int across =
+        static_cast<int>(std::min<long long>(static_cast<long long>(lines) * lh, 1 << 30));
     const int tw = vertical ? across : longest;
     const int th = vertical ? longest : across;
     if (flags & kTextCalcRect) {
-        rect.right = static_cast<int>(std::min<long long>(static_cast<long long>(rect.left) + tw, INT_MAX));
-        rect.bottom = static_cast<int>(std::min<long long>(static_cast<long long>(rect.top) + th, INT_MAX));
+        rect.right =
+            static_cast<int>(std::min<long long>(static_cast<long long>(rect.left) + tw, INT_MAX));
+        rect.bottom =
+            static_cast<int>(std::min<long long>(static_cast<long long>(rect.top) + th, INT_MAX));
         return th;
     }
     if (lines == 0) return 0;
@@ -100,8 +105,10 @@ int CachedFont::draw_text(Bitmap& bmp, const char* text, int length, Rect& rect,
         if (centre) return lo + (hi - lo - size) / 2;
         return lo;
     };
-    const long long top = align(rect.top, rect.bottom, th, flags & kTextVCenter, flags & kTextBottom);
-    const long long block_left = align(rect.left, rect.right, tw, flags & kTextCenter, flags & kTextRight);
+    const long long top =
+        align(rect.top, rect.bottom, th, flags & kTextVCenter, flags & kTextBottom);
+    const long long block_left =
+        align(rect.left, rect.right, tw, flags & kTextCenter, flags & kTextRight);
 
     const int weight = (mode_ & kBlitUseAlpha) ? weight_with_alpha(weight_, colour_) : weight_;
     const Pixel shade = make_pixel(0, 0, 0, pixel_a(colour_));
@@ -125,7 +132,8 @@ int CachedFont::draw_text(Bitmap& bmp, const char* text, int length, Rect& rect,
                 const long long gx = (vertical ? ox : pen) + g.x, gy = (vertical ? pen : oy) + g.y;
                 if (pass == 0 && !g.under.empty())
                     draw_mask(bmp, clip, gx, gy, g.width, g.height, g.under, shade, weight);
-                if (pass == 1) draw_mask(bmp, clip, gx, gy, g.width, g.height, g.mask, colour_, weight);
+                if (pass == 1)
+                    draw_mask(bmp, clip, gx, gy, g.width, g.height, g.mask, colour_, weight);
                 pen += bottom_up ? -g.advance : g.advance;
             }
         }
@@ -150,4 +158,4 @@ int CachedFont::draw_text(Bitmap& bmp, const char* text, int length, Rect& rect,
     return th;
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -17,26 +17,26 @@ struct Rect {
 };
 
 // Effect flags of a cached font.
-constexpr int kFontVertical = 0x1;          // text runs downwards, glyphs turned clockwise
-constexpr int kFontVerticalBottomUp = 0x2;  // with kFontVertical: runs upwards, turned the other way
-constexpr int kFontBlur = 0x10;             // soften the glyphs
-constexpr int kFontInvert = 0x20;           // fill each glyph cell and cut the glyph out of it
-constexpr int kFontMono = 0x40;             // no antialiasing: coverage 0 or full
-constexpr int kFontShadow = 0x80;           // black shadow one pixel right and down
-constexpr int kFontOutline = 0x100;         // black one-pixel outline around the glyphs
+constexpr int kFontVertical = 0x1;         // text runs downwards, glyphs turned clockwise
+constexpr int kFontVerticalBottomUp = 0x2; // with kFontVertical: runs upwards, turned the other way
+constexpr int kFontBlur = 0x10;            // soften the glyphs
+constexpr int kFontInvert = 0x20;          // fill each glyph cell and cut the glyph out of it
+constexpr int kFontMono = 0x40;            // no antialiasing: coverage 0 or full
+constexpr int kFontShadow = 0x80;          // black shadow one pixel right and down
+constexpr int kFontOutline = 0x100;        // black one-pixel outline around the glyphs
 
 // Layout flags of draw_text (the Win32 DrawText values).
 constexpr int kTextCenter = 0x1;
 constexpr int kTextRight = 0x2;
 constexpr int kTextVCenter = 0x4;
 constexpr int kTextBottom = 0x8;
-constexpr int kTextSingleLine = 0x20;  // newlines do not break lines
-constexpr int kTextNoClip = 0x100;     // draw outside the rectangle too
-constexpr int kTextCalcRect = 0x400;   // measure only
-constexpr int kTextNoPrefix = 0x800;   // without it '&' marks a mnemonic: "&&" shows one '&'
+constexpr int kTextSingleLine = 0x20; // newlines do not break lines
+constexpr int kTextNoClip = 0x100;    // draw outside the rectangle too
+constexpr int kTextCalcRect = 0x400;  // measure only
+constexpr int kTextNoPrefix = 0x800;  // without it '&' marks a mnemonic: "&&" shows one '&'
 
 class CachedFont {
-public:
+  public:
     CachedFont() = default;
     CachedFont(const CachedFont&) = delete;
     CachedFont& operator=(const CachedFont&) = delete;
@@ -62,20 +62,20 @@ public:
     int line_height() const { return metrics_.line_height; }
     int flags() const { return flags_; }
 
-private:
+  private:
     // A glyph ready to draw: masks placed at (x, y) from the glyph's origin (horizontal
     // text: pen position and line top; vertical: column left and pen position).
     struct Glyph {
         int x = 0, y = 0, width = 0, height = 0;
         int advance = 0;
-        std::vector<uint8_t> mask;   // coverage in the text colour
-        std::vector<uint8_t> under;  // shadow and outline coverage in black; empty when none
+        std::vector<uint8_t> mask;  // coverage in the text colour
+        std::vector<uint8_t> under; // shadow and outline coverage in black; empty when none
     };
 
     const Glyph& glyph(char32_t code_point);
     Glyph build_glyph(char32_t code_point);
-    void draw_mask(Bitmap& bmp, const Rect& clip, long long x, long long y, int width,
-                   int height, const std::vector<uint8_t>& mask, Pixel colour, int weight) const;
+    void draw_mask(Bitmap& bmp, const Rect& clip, long long x, long long y, int width, int height,
+                   const std::vector<uint8_t>& mask, Pixel colour, int weight) const;
 
     SystemFontHandle font_;
     SystemFontMetrics metrics_;
@@ -84,10 +84,10 @@ private:
     int mode_ = kBlendCopy;
     int weight_ = kFullWeight;
     std::unordered_map<char32_t, Glyph> glyphs_;
-    std::vector<char32_t> text_;  // the decoded text of the current call, kept for its capacity
+    std::vector<char32_t> text_; // the decoded text of the current call, kept for its capacity
 };
 
 // Decodes UTF-8 into code points; every byte of a malformed sequence becomes U+FFFD.
 void decode_utf8(const char* text, int length, std::vector<char32_t>& out);
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -9,10 +9,10 @@ namespace jsfx::raster {
 namespace {
 
 struct Mask {
-    int x = 0, y = 0, w = 0, h = 0;  // placement from the glyph origin
+    int x = 0, y = 0, w = 0, h = 0; // placement from the glyph origin
     std::vector<uint8_t> v;
 
-    uint8_t at(int i, int j) const {  // 0 outside
+    uint8_t at(int i, int j) const { // 0 outside
         return (i < 0 || j < 0 || i >= w || j >= h) ? 0 : v[static_cast<size_t>(j) * w + i];
     }
     uint8_t& ref(int i, int j) { return v[static_cast<size_t>(j) * w + i]; }
@@ -28,7 +28,8 @@ Mask blank(int x, int y, int w, int h) {
 Mask turn_clockwise(const Mask& m, int line_height) {
     Mask t = blank(line_height - m.y - m.h, m.x, m.h, m.w);
     for (int j = 0; j < t.h; ++j)
-        for (int i = 0; i < t.w; ++i) t.ref(i, j) = m.at(j, m.h - 1 - i);
+        for (int i = 0; i < t.w; ++i)
+            t.ref(i, j) = m.at(j, m.h - 1 - i);
     return t;
 }
 
@@ -36,14 +37,16 @@ Mask turn_clockwise(const Mask& m, int line_height) {
 Mask turn_anticlockwise(const Mask& m) {
     Mask t = blank(m.y, -(m.x + m.w), m.h, m.w);
     for (int j = 0; j < t.h; ++j)
-        for (int i = 0; i < t.w; ++i) t.ref(i, j) = m.at(m.w - 1 - j, i);
+        for (int i = 0; i < t.w; ++i)
+            t.ref(i, j) = m.at(m.w - 1 - j, i);
     return t;
 }
 
 Mask padded(const Mask& m, int p) {
     Mask t = blank(m.x - p, m.y - p, m.w + 2 * p, m.h + 2 * p);
     for (int j = 0; j < m.h; ++j)
-        for (int i = 0; i < m.w; ++i) t.ref(i + p, j + p) = m.at(i, j);
+        for (int i = 0; i < m.w; ++i)
+            t.ref(i + p, j + p) = m.at(i, j);
     return t;
 }
 
@@ -55,7 +58,8 @@ Mask blurred(const Mask& src) {
         for (int i = 0; i < m.w; ++i) {
             int sum = 0;
             for (int b = -1; b <= 1; ++b)
-                for (int a = -1; a <= 1; ++a) sum += kKernel[b + 1][a + 1] * m.at(i + a, j + b);
+                for (int a = -1; a <= 1; ++a)
+                    sum += kKernel[b + 1][a + 1] * m.at(i + a, j + b);
             t.ref(i, j) = static_cast<uint8_t>((sum + 8) / 16);
         }
     return t;
@@ -70,7 +74,7 @@ Mask inverted(const Mask& m, int cx0, int cy0, int cx1, int cy1) {
     return t;
 }
 
-}  // namespace
+} // namespace
 
 CachedFont::Glyph CachedFont::build_glyph(char32_t code_point) {
     Glyph g;
@@ -85,12 +89,16 @@ CachedFont::Glyph CachedFont::build_glyph(char32_t code_point) {
     if (vertical) m = bottom_up ? turn_anticlockwise(m) : turn_clockwise(m, line);
 
     if (flags_ & kFontMono)
-        for (uint8_t& c : m.v) c = c >= 128 ? 255 : 0;
+        for (uint8_t& c : m.v)
+            c = c >= 128 ? 255 : 0;
     if (flags_ & kFontBlur) m = blurred(m);
     if (flags_ & kFontInvert) {
-        if (!vertical) m = inverted(m, 0, 0, g.advance, line);
-        else if (bottom_up) m = inverted(m, 0, -g.advance, line, 0);
-        else m = inverted(m, 0, 0, line, g.advance);
+        if (!vertical)
+            m = inverted(m, 0, 0, g.advance, line);
+        else if (bottom_up)
+            m = inverted(m, 0, -g.advance, line, 0);
+        else
+            m = inverted(m, 0, 0, line, g.advance);
     }
 
     const bool shadow = flags_ & kFontShadow, outline = flags_ & kFontOutline;
@@ -102,7 +110,8 @@ CachedFont::Glyph CachedFont::build_glyph(char32_t code_point) {
                 int c = shadow ? m.at(i - 1, j - 1) : 0;
                 if (outline)
                     for (int b = -1; b <= 1; ++b)
-                        for (int a = -1; a <= 1; ++a) c = std::max<int>(c, m.at(i + a, j + b));
+                        for (int a = -1; a <= 1; ++a)
+                            c = std::max<int>(c, m.at(i + a, j + b));
                 u.ref(i, j) = static_cast<uint8_t>(c);
             }
         g.under = std::move(u.v);
@@ -121,4 +130,4 @@ const CachedFont::Glyph& CachedFont::glyph(char32_t code_point) {
     return it->second;
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

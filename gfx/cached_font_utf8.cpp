@@ -18,9 +18,12 @@ void decode_utf8(const char* text, int length, std::vector<char32_t>& out) {
         }
         size_t extra = 0;
         char32_t cp = 0, least = 0;
-        if ((lead & 0xE0) == 0xC0) extra = 1, cp = lead & 0x1F, least = 0x80;
-        else if ((lead & 0xF0) == 0xE0) extra = 2, cp = lead & 0x0F, least = 0x800;
-        else if ((lead & 0xF8) == 0xF0) extra = 3, cp = lead & 0x07, least = 0x10000;
+        if ((lead & 0xE0) == 0xC0)
+            extra = 1, cp = lead & 0x1F, least = 0x80;
+        else if ((lead & 0xF0) == 0xE0)
+            extra = 2, cp = lead & 0x0F, least = 0x800;
+        else if ((lead & 0xF8) == 0xF0)
+            extra = 3, cp = lead & 0x07, least = 0x10000;
         bool ok = extra > 0 && i + extra < n;
         for (size_t k = 1; ok && k <= extra; ++k) {
             if ((s[i + k] & 0xC0) != 0x80) ok = false;
@@ -37,4 +40,4 @@ void decode_utf8(const char* text, int length, std::vector<char32_t>& out) {
     }
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

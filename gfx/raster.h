@@ -18,7 +18,7 @@ namespace jsfx::raster {
 
 // Pixels.
 void put_pixel(Bitmap& bmp, int x, int y, Pixel colour, float alpha, int mode);
-Pixel get_pixel(const Bitmap& bmp, int x, int y);  // 0 outside the bitmap
+Pixel get_pixel(const Bitmap& bmp, int x, int y); // 0 outside the bitmap
 
 // Rectangles: fill_rect fills w x h pixels from (x, y); draw_rect draws a one-pixel frame
 // whose corners are (x, y) and (x + w, y + h) (pass w - 1, h - 1 for a w x h frame).
@@ -63,8 +63,8 @@ void fill_convex_polygon(Bitmap& bmp, const int* xs, const int* ys, int n, Pixel
 // Fills w x h pixels from (x, y) with colour (r, g, b, a) + column * d?dx + row * d?dy,
 // channels 0..1 (clamped); the pixel's a is both its alpha byte and its opacity.
 void grad_rect(Bitmap& bmp, int x, int y, int w, int h, float r, float g, float b, float a,
-               float drdx, float dgdx, float dbdx, float dadx, float drdy, float dgdy,
-               float dbdy, float dady, int mode);
+               float drdx, float dgdx, float dbdx, float dadx, float drdy, float dgdy, float dbdy,
+               float dady, int mode);
 
 // Copies the source rectangle (sx, sy, sw, sh), in float pixels, onto the destination
 // rectangle (dx, dy, dw, dh). mode: blend mode | kBlitFilterBilinear | kBlitUseAlpha.
@@ -82,4 +82,4 @@ void rotated_blit(Bitmap& dest, const Bitmap& src, int dx, int dy, int dw, int d
 // One character of the built-in 8 x 8 face with its top left corner at (x, y).
 void draw_char(Bitmap& bmp, int x, int y, char c, Pixel colour, float alpha, int mode);
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -12,14 +12,16 @@ namespace jsfx::raster {
 
 namespace {
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v) {
+    return std::isfinite(v);
+}
 
 // One axis of a blit: destination pixels [d0, d1) show source coordinates from s0 with
 // step per destination pixel; a negative destination size mirrors.
 struct Axis {
     long long d0 = 0, d1 = 0;
     double s0 = 0, step = 0;
-    long long lo = 0, hi = -1;  // usable source pixels (inclusive)
+    long long lo = 0, hi = -1; // usable source pixels (inclusive)
 
     Axis(int d, int size, double s, double ssize, int source_extent) {
         d0 = d;
@@ -53,9 +55,11 @@ struct Sampler {
         int wy;
     };
 
-    static Pixel lerp(Pixel a, Pixel b, int w) {  // w 0..256 towards b, rounded, two channels at once
+    static Pixel lerp(Pixel a, Pixel b,
+                      int w) { // w 0..256 towards b, rounded, two channels at once
         const auto uw = static_cast<uint32_t>(w), iw = static_cast<uint32_t>(256 - w);
-        const uint32_t rb = (((a & 0xff00ffu) * iw + (b & 0xff00ffu) * uw + 0x800080u) >> 8) & 0xff00ffu;
+        const uint32_t rb =
+            (((a & 0xff00ffu) * iw + (b & 0xff00ffu) * uw + 0x800080u) >> 8) & 0xff00ffu;
         const uint32_t ag =
             (((a >> 8) & 0xff00ffu) * iw + ((b >> 8) & 0xff00ffu) * uw + 0x800080u) & 0xff00ff00u;
         return rb | ag;
@@ -64,7 +68,8 @@ struct Sampler {
     bool rows(double v, Rows& out) const {
         if (!(v >= 0 && v < src.height())) return false;
         if (!bilinear) {
-            out.a = out.b = src.row(static_cast<int>(std::clamp(static_cast<long long>(v), ylo, yhi)));
+            out.a = out.b =
+                src.row(static_cast<int>(std::clamp(static_cast<long long>(v), ylo, yhi)));
             out.wy = 0;
             return true;
         }
@@ -102,7 +107,7 @@ void put(Pixel& d, Pixel s, int weight, int mode) {
     if (w > 0) d = blend(d, s, w, mode);
 }
 
-}  // namespace
+} // namespace
 
 void scaled_blit(Bitmap& dest, const Bitmap& src, int dx, int dy, int dw, int dh, float sx,
                  float sy, float sw, float sh, float alpha, int mode) {
@@ -121,7 +126,8 @@ void scaled_blit(Bitmap& dest, const Bitmap& src, int dx, int dy, int dw, int dh
         Pixel* row = dest.row(static_cast<int>(j));
         for (long long i = i0; i < i1; ++i) {
             Pixel s;
-            if (sampler.sample(rows, ax.map(static_cast<double>(i) + 0.5), s)) put(row[i], s, weight, mode);
+            if (sampler.sample(rows, ax.map(static_cast<double>(i) + 0.5), s))
+                put(row[i], s, weight, mode);
         }
     }
 }
@@ -179,4 +185,4 @@ void rotated_blit(Bitmap& dest, const Bitmap& src, int dx, int dy, int dw, int d
     }
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -15,16 +15,19 @@ namespace {
 
 constexpr double kTurn = 2.0 * std::numbers::pi;
 
-bool finite(double v) { return std::isfinite(v); }
+bool finite(double v) {
+    return std::isfinite(v);
+}
 
-double round_half_up(double v) { return std::floor(v + 0.5); }
+double round_half_up(double v) {
+    return std::floor(v + 0.5);
+}
 
 // Calls f(x, y, dx, dy) once for every outline pixel of the circle about the pixel centre
 // (cx, cy) (whole numbers) with radius r, limited to the bitmap's rows and columns.
 // Columns with |dx| <= |dy| take their row from the curve, rows with |dy| < |dx| their
 // column: together the midpoint circle, each pixel once.
-template <typename F>
-void visit_outline(const Bitmap& bmp, double cx, double cy, double r, F&& f) {
+template <typename F> void visit_outline(const Bitmap& bmp, double cx, double cy, double r, F&& f) {
     const double r2 = r * r;
     auto inside = [&](double x, double y) {
         return x >= 0 && y >= 0 && x < bmp.width() && y < bmp.height();
@@ -96,7 +99,7 @@ bool on_arc(double t, double start, double span) {
     return rel <= span + kSlack;
 }
 
-}  // namespace
+} // namespace
 
 void fill_circle(Bitmap& bmp, float cx, float cy, float r, Pixel colour, float alpha, int mode,
                  bool antialias) {
@@ -115,11 +118,11 @@ void fill_circle(Bitmap& bmp, float cx, float cy, float r, Pixel colour, float a
             const double o2 = edge * edge - dy * dy;
             if (o2 <= 0) continue;
             const double f2 = full > 0 ? full * full - dy * dy : -1.0;
-            const double hf = f2 > 0 ? std::sqrt(f2) : -1.0;  // full-weight half span
+            const double hf = f2 > 0 ? std::sqrt(f2) : -1.0; // full-weight half span
             const double ho = std::sqrt(o2);
             const long long a = clamp_to(std::ceil(cx - ho), -1, last + 1);
             const long long b = clamp_to(std::floor(cx + ho), -1, last + 1);
-            long long fa = b + 1, fb = b;  // full-weight columns [fa, fb]
+            long long fa = b + 1, fb = b; // full-weight columns [fa, fb]
             if (hf >= 0) {
                 fa = std::max(a, clamp_to(std::ceil(cx - hf), -1, last + 1));
                 fb = std::min(b, clamp_to(std::floor(cx + hf), -1, last + 1));
@@ -192,12 +195,14 @@ void round_rect(Bitmap& bmp, float x, float y, float w, float h, int radius, Pix
     const int weight = opacity_weight(alpha);
     if (weight == 0 || !finite(x) || !finite(y) || !finite(w) || !finite(h)) return;
     double left = safe_coord(x), top = safe_coord(y);
-    double right = safe_coord(static_cast<double>(x) + w), bottom = safe_coord(static_cast<double>(y) + h);
+    double right = safe_coord(static_cast<double>(x) + w),
+           bottom = safe_coord(static_cast<double>(y) + h);
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
 
     if (antialias) {
-        const double rad = std::clamp<double>(radius, 0.0, std::min(right - left, bottom - top) / 2);
+        const double rad =
+            std::clamp<double>(radius, 0.0, std::min(right - left, bottom - top) / 2);
         const double mx = (left + right) / 2, my = (top + bottom) / 2;
         const double qx0 = (right - left) / 2 - rad, qy0 = (bottom - top) / 2 - rad;
         auto shade = [&](long long i, long long j) {
@@ -214,11 +219,12 @@ void round_rect(Bitmap& bmp, float x, float y, float w, float h, int radius, Pix
         const long long j0 = clamp_to(std::ceil(top - 1), 0, bmp.height());
         const long long j1 = clamp_to(std::floor(bottom + 1), -1, bmp.height() - 1);
         auto run = [&](long long from, long long to, long long j) {
-            for (long long i = std::max(from, 0LL); i <= std::min(to, last); ++i) shade(i, j);
+            for (long long i = std::max(from, 0LL); i <= std::min(to, last); ++i)
+                shade(i, j);
         };
         for (long long j = j0; j <= j1; ++j) {
             if (std::fabs(static_cast<double>(j) - my) >= qy0 - 1) {
-                run(a, b, j);  // rows that meet the top or bottom edge or a corner
+                run(a, b, j); // rows that meet the top or bottom edge or a corner
             } else {
                 const long long left_end = clamp_to(std::floor(left + 1), -1, last + 1);
                 run(a, left_end, j);
@@ -242,15 +248,21 @@ void round_rect(Bitmap& bmp, float x, float y, float w, float h, int radius, Pix
     fill_area(bmp, x0, y0 + rad, x0 + 1, y1 - rad + 1, colour, weight, mode);
     fill_area(bmp, x1, y0 + rad, x1 + 1, y1 - rad + 1, colour, weight, mode);
     // Corner quarters: only pixels strictly inside each quadrant; the axes belong to the edges.
-    struct Corner { long long cx, cy; int sx, sy; };
-    const Corner corners[] = {{x0 + rad, y0 + rad, -1, -1}, {x1 - rad, y0 + rad, 1, -1},
-                              {x0 + rad, y1 - rad, -1, 1}, {x1 - rad, y1 - rad, 1, 1}};
+    struct Corner {
+        long long cx, cy;
+        int sx, sy;
+    };
+    const Corner corners[] = {{x0 + rad, y0 + rad, -1, -1},
+                              {x1 - rad, y0 + rad, 1, -1},
+                              {x0 + rad, y1 - rad, -1, 1},
+                              {x1 - rad, y1 - rad, 1, 1}};
     for (const Corner& c : corners)
         visit_outline(bmp, static_cast<double>(c.cx), static_cast<double>(c.cy),
-                      static_cast<double>(rad), [&](long long px, long long py, double dx, double dy) {
+                      static_cast<double>(rad),
+                      [&](long long px, long long py, double dx, double dy) {
                           if (dx * c.sx > 0 && dy * c.sy > 0)
                               plot(bmp, px, py, colour, weight, 256, mode);
                       });
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

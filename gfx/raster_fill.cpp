@@ -22,8 +22,8 @@ void fill_rect(Bitmap& bmp, int x, int y, int w, int h, Pixel colour, float alph
               opacity_weight(alpha), mode);
 }
 
-void frame_area(Bitmap& bmp, long long x0, long long y0, long long x1, long long y1,
-                Pixel colour, int weight, int mode) {
+void frame_area(Bitmap& bmp, long long x0, long long y0, long long x1, long long y1, Pixel colour,
+                int weight, int mode) {
     if (x1 < x0) std::swap(x0, x1);
     if (y1 < y0) std::swap(y0, y1);
     // Each pixel of the frame is blended once, also where edges meet or coincide.
@@ -39,4 +39,4 @@ void draw_rect(Bitmap& bmp, int x, int y, int w, int h, Pixel colour, float alph
                opacity_weight(alpha), mode);
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -14,11 +14,11 @@ int channel_byte(double v) {
     return static_cast<int>(v * 255.0 + 0.5);
 }
 
-}  // namespace
+} // namespace
 
 void grad_rect(Bitmap& bmp, int x, int y, int w, int h, float r, float g, float b, float a,
-               float drdx, float dgdx, float dbdx, float dadx, float drdy, float dgdy,
-               float dbdy, float dady, int mode) {
+               float drdx, float dgdx, float dbdx, float dadx, float drdy, float dgdy, float dbdy,
+               float dady, int mode) {
     const long long x0 = std::max<long long>(x, 0);
     const long long y0 = std::max<long long>(y, 0);
     const long long x1 = std::min<long long>(static_cast<long long>(x) + w, bmp.width());
@@ -31,14 +31,15 @@ void grad_rect(Bitmap& bmp, int x, int y, int w, int h, float r, float g, float 
         for (long long i = x0; i < x1; ++i) {
             const double col = static_cast<double>(i - x);
             const double alpha = aa + dadx * col;
-            const int weight = coverage_of(alpha);  // the same weight as that opacity anywhere
+            const int weight = coverage_of(alpha); // the same weight as that opacity anywhere
             if (weight == 0) continue;
             const int alpha_byte = channel_byte(alpha);
-            const Pixel src = make_pixel(channel_byte(rr + drdx * col), channel_byte(gg + dgdx * col),
-                                         channel_byte(bb + dbdx * col), alpha_byte);
+            const Pixel src =
+                make_pixel(channel_byte(rr + drdx * col), channel_byte(gg + dgdx * col),
+                           channel_byte(bb + dbdx * col), alpha_byte);
             p[i] = blend(p[i], src, weight, mode);
         }
     }
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -20,8 +20,10 @@ bool clip_line(int* x1, int* y1, int* x2, int* y2, int xlo, int ylo, int xhi, in
     auto keep = [&](double p, double q) {
         if (p == 0) return q >= 0;
         const double t = q / p;
-        if (p < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         return t0 <= t1;
     };
     if (!keep(-dx, ax - left) || !keep(dx, right - ax) || !keep(-dy, ay - top) ||
@@ -44,13 +46,12 @@ void line(Bitmap& bmp, int x1, int y1, int x2, int y2, Pixel colour, float alpha
           bool antialias) {
     const int weight = opacity_weight(alpha);
     int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
-    if (weight == 0 || !clip_line(&cx1, &cy1, &cx2, &cy2, 0, 0, bmp.width(), bmp.height()))
-        return;
+    if (weight == 0 || !clip_line(&cx1, &cy1, &cx2, &cy2, 0, 0, bmp.width(), bmp.height())) return;
 
     const long long dx = static_cast<long long>(x2) - x1, dy = static_cast<long long>(y2) - y1;
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
-    const long long a1 = x_major ? x1 : y1, a2 = x_major ? x2 : y2;  // major axis
-    const long long b1 = x_major ? y1 : x1;                          // minor axis
+    const long long a1 = x_major ? x1 : y1, a2 = x_major ? x2 : y2; // major axis
+    const long long b1 = x_major ? y1 : x1;                         // minor axis
     const long long da = x_major ? dx : dy, db = x_major ? dy : dx;
     const long long extent = x_major ? bmp.width() : bmp.height();
     const long long ca1 = x_major ? cx1 : cy1, ca2 = x_major ? cx2 : cy2;
@@ -64,8 +65,10 @@ void line(Bitmap& bmp, int x1, int y1, int x2, int y2, Pixel colour, float alpha
                                            (static_cast<double>(a - a1) / static_cast<double>(da));
         if (!antialias) {
             const long long bi = static_cast<long long>(std::floor(b + 0.5));
-            if (x_major) plot(bmp, a, bi, colour, weight, 256, mode);
-            else plot(bmp, bi, a, colour, weight, 256, mode);
+            if (x_major)
+                plot(bmp, a, bi, colour, weight, 256, mode);
+            else
+                plot(bmp, bi, a, colour, weight, 256, mode);
             continue;
         }
         const double fb = std::floor(b);
@@ -81,4 +84,4 @@ void line(Bitmap& bmp, int x1, int y1, int x2, int y2, Pixel colour, float alpha
     }
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

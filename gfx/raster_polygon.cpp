@@ -19,7 +19,9 @@ long long floor_div(long long a, long long b) {
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-long long ceil_div(long long a, long long b) { return -floor_div(-a, b); }
+long long ceil_div(long long a, long long b) {
+    return -floor_div(-a, b);
+}
 
 constexpr long long kExactLimit = 1LL << 31;
 
@@ -31,14 +33,15 @@ void edge_columns(long long xa, long long ya, long long xb, long long yb, long l
         first = xa + ceil_div(t * dx, dy);
         last = xa + floor_div(t * dx, dy);
     } else {
-        const double x = static_cast<double>(xa) +
-                         static_cast<double>(dx) * (static_cast<double>(t) / static_cast<double>(dy));
+        const double x =
+            static_cast<double>(xa) +
+            static_cast<double>(dx) * (static_cast<double>(t) / static_cast<double>(dy));
         first = static_cast<long long>(std::ceil(x));
         last = static_cast<long long>(std::floor(x));
     }
 }
 
-}  // namespace
+} // namespace
 
 void fill_convex_polygon(Bitmap& bmp, const int* xs, const int* ys, int n, Pixel colour,
                          float alpha, int mode) {
@@ -77,4 +80,4 @@ void fill_triangle(Bitmap& bmp, int x1, int y1, int x2, int y2, int x3, int y3, 
     fill_convex_polygon(bmp, xs, ys, 3, colour, alpha, mode);
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

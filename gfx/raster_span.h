@@ -13,8 +13,8 @@ void fill_area(Bitmap& bmp, long long x0, long long y0, long long x1, long long 
                int weight, int mode);
 
 // One-pixel frame with corners (x0, y0) and (x1, y1), each pixel blended once.
-void frame_area(Bitmap& bmp, long long x0, long long y0, long long x1, long long y1,
-                Pixel colour, int weight, int mode);
+void frame_area(Bitmap& bmp, long long x0, long long y0, long long x1, long long y1, Pixel colour,
+                int weight, int mode);
 
 // Blends colour at (x, y) with weight * coverage / 256, coverage 0..256; clipped.
 inline void plot(Bitmap& bmp, long long x, long long y, Pixel colour, int weight, int coverage,
@@ -47,4 +47,4 @@ inline double safe_coord(double v) {
     return v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v);
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -10,36 +10,36 @@
 
 namespace jsfx::raster {
 
-constexpr int kFontQualityNonAntialiased = 3;  // GDI NONANTIALIASED_QUALITY: coverage is 0 or 255
+constexpr int kFontQualityNonAntialiased = 3; // GDI NONANTIALIASED_QUALITY: coverage is 0 or 255
 
 struct SystemFontRequest {
-    std::string face;   // UTF-8 family name, e.g. "Arial"
-    int height = 0;     // < 0: character (em) height in pixels; > 0: cell height; 0: a default
-    int weight = 400;   // 400 regular, 700 bold
+    std::string face; // UTF-8 family name, e.g. "Arial"
+    int height = 0;   // < 0: character (em) height in pixels; > 0: cell height; 0: a default
+    int weight = 400; // 400 regular, 700 bold
     bool italic = false;
-    bool underline = false;  // drawn by the text renderer from the metrics' underline fields
-    int quality = 4;         // GDI output quality
+    bool underline = false; // drawn by the text renderer from the metrics' underline fields
+    int quality = 4;        // GDI output quality
 };
 
 struct SystemFontMetrics {
-    int ascent = 0;       // pixels above the baseline
-    int descent = 0;      // pixels below it
-    int line_height = 0;  // ascent + descent: the advance from one line to the next
-    int underline_offset = 0;     // top of the underline, pixels below the baseline
-    int underline_thickness = 1;  // pixels
-    bool underline = false;       // the font was asked to underline
+    int ascent = 0;              // pixels above the baseline
+    int descent = 0;             // pixels below it
+    int line_height = 0;         // ascent + descent: the advance from one line to the next
+    int underline_offset = 0;    // top of the underline, pixels below the baseline
+    int underline_thickness = 1; // pixels
+    bool underline = false;      // the font was asked to underline
 };
 
 // One glyph as an 8-bit coverage mask (0 empty .. 255 fully covered).
 struct GlyphMask {
     int width = 0, height = 0;
-    int left = 0;     // from the pen position to the mask's left column
-    int top = 0;      // from the baseline up to the mask's first row
-    int advance = 0;  // pen movement after the glyph
-    std::vector<uint8_t> coverage;  // width x height, row by row
+    int left = 0;                  // from the pen position to the mask's left column
+    int top = 0;                   // from the baseline up to the mask's first row
+    int advance = 0;               // pen movement after the glyph
+    std::vector<uint8_t> coverage; // width x height, row by row
 };
 
-struct SystemFont;  // defined by the platform's font source
+struct SystemFont; // defined by the platform's font source
 
 struct SystemFontDeleter {
     void operator()(SystemFont* font) const noexcept;
@@ -55,4 +55,4 @@ SystemFontMetrics system_font_metrics(const SystemFont& font);
 // when nothing could be rendered; a blank glyph (a space) succeeds with an empty mask.
 bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out);
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -16,11 +16,11 @@
 namespace jsfx::raster {
 
 struct SystemFont {
-    FT_Library library = nullptr;  // one per font: FreeType objects are not shared across threads
+    FT_Library library = nullptr; // one per font: FreeType objects are not shared across threads
     FT_Face face = nullptr;
     SystemFontMetrics metrics;
-    FT_Pos embolden = 0;  // synthetic bold strength (26.6) when the face has no bold
-    bool slant = false;   // synthetic italic when the face has no italic
+    FT_Pos embolden = 0; // synthetic bold strength (26.6) when the face has no bold
+    bool slant = false;  // synthetic italic when the face has no italic
     bool mono = false;
 
     ~SystemFont() {
@@ -29,7 +29,9 @@ struct SystemFont {
     }
 };
 
-void SystemFontDeleter::operator()(SystemFont* font) const noexcept { delete font; }
+void SystemFontDeleter::operator()(SystemFont* font) const noexcept {
+    delete font;
+}
 
 namespace {
 
@@ -47,7 +49,8 @@ bool match_face(const SystemFontRequest& request, Match& out) {
     if (!pattern) return false;
     const std::string family = request.face.empty() ? std::string("sans-serif") : request.face;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(request.weight, 1, 1000)));
+    FcPatternAddInteger(pattern, FC_WEIGHT,
+                        FcWeightFromOpenType(std::clamp(request.weight, 1, 1000)));
     FcPatternAddInteger(pattern, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -72,7 +75,7 @@ int scaled(long units, int ppem, int units_per_em) {
     return static_cast<int>(std::lround(static_cast<double>(units) * ppem / units_per_em));
 }
 
-}  // namespace
+} // namespace
 
 SystemFontHandle create_system_font(const SystemFontRequest& request) {
     Match match;
@@ -126,7 +129,9 @@ SystemFontHandle create_system_font(const SystemFontRequest& request) {
     return font;
 }
 
-SystemFontMetrics system_font_metrics(const SystemFont& font) { return font.metrics; }
+SystemFontMetrics system_font_metrics(const SystemFont& font) {
+    return font.metrics;
+}
 
 bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out) {
     FT_Face face = font.face;
@@ -141,7 +146,7 @@ bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out) 
             extra_advance = font.embolden;
         }
         if (font.slant) {
-            FT_Matrix shear = {0x10000, 0x3800, 0, 0x10000};  // about 12 degrees
+            FT_Matrix shear = {0x10000, 0x3800, 0, 0x10000}; // about 12 degrees
             FT_Outline_Transform(&slot->outline, &shear);
         }
     }
@@ -160,10 +165,12 @@ bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out) 
         const long stride = std::abs(bitmap.pitch);
         const long stored = bitmap.pitch >= 0 ? y : out.height - 1 - y;
         const unsigned char* src = bitmap.buffer + stored * stride;
-        uint8_t* dst = out.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width);
+        uint8_t* dst =
+            out.coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(out.width);
         for (int x = 0; x < out.width; ++x) {
-            int v = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[x >> 3] >> (7 - (x & 7))) & 1) * 255
-                                                            : src[x];
+            int v = bitmap.pixel_mode == FT_PIXEL_MODE_MONO
+                        ? ((src[x >> 3] >> (7 - (x & 7))) & 1) * 255
+                        : src[x];
             if (font.mono) v = v >= 128 ? 255 : 0;
             dst[x] = static_cast<uint8_t>(v);
         }
@@ -171,4 +178,4 @@ bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out) 
     return true;
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -23,13 +23,16 @@ struct SystemFont {
     }
 };
 
-void SystemFontDeleter::operator()(SystemFont* font) const noexcept { delete font; }
+void SystemFontDeleter::operator()(SystemFont* font) const noexcept {
+    delete font;
+}
 
 namespace {
 
 std::wstring widen(const std::string& text) {
     if (text.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (n <= 0) return {};
     std::wstring out(static_cast<size_t>(n), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
@@ -38,17 +41,17 @@ std::wstring widen(const std::string& text) {
 
 const MAT2 kIdentity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
 
-}  // namespace
+} // namespace
 
 SystemFontHandle create_system_font(const SystemFontRequest& request) {
     std::wstring face = widen(request.face);
     if (face.size() >= LF_FACESIZE) face.resize(LF_FACESIZE - 1);
     SystemFontHandle font(new SystemFont);
-    font->font = CreateFontW(request.height, 0, 0, 0, request.weight, request.italic ? TRUE : FALSE,
-                             request.underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             static_cast<DWORD>(std::clamp(request.quality, 0, 6)),
-                             DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+    font->font =
+        CreateFontW(request.height, 0, 0, 0, request.weight, request.italic ? TRUE : FALSE,
+                    request.underline ? TRUE : FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, static_cast<DWORD>(std::clamp(request.quality, 0, 6)),
+                    DEFAULT_PITCH | FF_DONTCARE, face.c_str());
     if (!font->font) return nullptr;
     font->dc = CreateCompatibleDC(nullptr);
     if (!font->dc) return nullptr;
@@ -70,15 +73,17 @@ SystemFontHandle create_system_font(const SystemFontRequest& request) {
         if (GetOutlineTextMetricsW(font->dc, size, otm)) {
             // The underscore position is the stroke's centre, negative below the baseline.
             m.underline_thickness = std::max(1, static_cast<int>(otm->otmsUnderscoreSize));
-            m.underline_offset = std::max(
-                0, -static_cast<int>(otm->otmsUnderscorePosition) - m.underline_thickness / 2);
+            m.underline_offset = std::max(0, -static_cast<int>(otm->otmsUnderscorePosition) -
+                                                 m.underline_thickness / 2);
         }
     }
     font->mono = request.quality == kFontQualityNonAntialiased;
     return font;
 }
 
-SystemFontMetrics system_font_metrics(const SystemFont& font) { return font.metrics; }
+SystemFontMetrics system_font_metrics(const SystemFont& font) {
+    return font.metrics;
+}
 
 bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out) {
     out = GlyphMask{};
@@ -96,7 +101,7 @@ bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out) 
     out.advance = gm.gmCellIncX;
     out.left = gm.gmptGlyphOrigin.x;
     out.top = gm.gmptGlyphOrigin.y;
-    if (size == 0) return true;  // a blank glyph such as the space
+    if (size == 0) return true; // a blank glyph such as the space
 
     std::string buffer(size, '\0');
     if (GetGlyphOutlineW(font.dc, ch, GGO_GRAY8_BITMAP, &gm, size, buffer.data(), &kIdentity) ==
@@ -122,4 +127,4 @@ bool render_system_glyph(SystemFont& font, char32_t code_point, GlyphMask& out) 
     return true;
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -17,8 +17,7 @@ void draw_scene(Bitmap& bmp) {
     fill_circle(bmp, 8, 7, 3.5f, red, 0.75f, kBlendCopy, true);
     arc(bmp, 5, 5, 4, 0.5f, 3.0f, blue, 1.0f, kBlendCopy, false);
     fill_triangle(bmp, 0, 11, 6, 6, 12, 11, make_pixel(0, 255, 0, 255), 0.5f, kBlendCopy);
-    grad_rect(bmp, 10, 0, 5, 12, 0, 0.5f, 1, 1, 0.2f, 0, -0.1f, 0, 0, 0.05f, 0, -0.05f,
-              kBlendCopy);
+    grad_rect(bmp, 10, 0, 5, 12, 0, 0.5f, 1, 1, 0.2f, 0, -0.1f, 0, 0, 0.05f, 0, -0.05f, kBlendCopy);
     draw_char(bmp, 4, 2, 'R', make_pixel(255, 255, 255, 255), 1.0f, kBlendCopy);
 }
 
@@ -26,7 +25,8 @@ void expect_same_picture(const Bitmap& a, const Bitmap& b) {
     ASSERT_EQ(a.width(), b.width());
     ASSERT_EQ(a.height(), b.height());
     for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
+        for (int x = 0; x < a.width(); ++x)
+            ASSERT_EQ(a.at(x, y), b.at(x, y)) << x << "," << y;
 }
 
 TEST(Bitmap, ResizeReportsChangeAndClears) {
@@ -39,7 +39,7 @@ TEST(Bitmap, ResizeReportsChangeAndClears) {
     EXPECT_EQ(bmp.at(3, 4), 0u);
     EXPECT_TRUE(bmp.resize(-3, 7));
     EXPECT_EQ(bmp.width(), 0);
-    bmp.clear(make_pixel(9, 9, 9, 9));  // nothing to clear, no crash
+    bmp.clear(make_pixel(9, 9, 9, 9)); // nothing to clear, no crash
 }
 
 TEST(Bitmap, BottomUpStorageKeepsThePicture) {
@@ -67,9 +67,10 @@ TEST(Bitmap, ViewsDrawLikeAStandaloneBitmap) {
         for (int y = 0; y < parent.height(); ++y)
             for (int x = 0; x < parent.width(); ++x) {
                 const bool inside = x >= 6 && x < 21 && y >= 5 && y < 17;
-                ASSERT_EQ(parent.at(x, y), inside ? alone.at(x - 6, y - 5) : guard) << x << "," << y;
+                ASSERT_EQ(parent.at(x, y), inside ? alone.at(x - 6, y - 5) : guard)
+                    << x << "," << y;
             }
-        EXPECT_FALSE(view.resize(3, 3));  // a view cannot change size
+        EXPECT_FALSE(view.resize(3, 3)); // a view cannot change size
     }
 }
 
@@ -90,7 +91,7 @@ TEST(Bitmap, ViewIsLimitedToItsParent) {
         EXPECT_EQ(c.width(), 0);
         Bitmap d = Bitmap::view(parent, 3, 3, -4, 2);
         EXPECT_EQ(d.width(), 0);
-        fill_rect(d, 0, 0, 5, 5, 1, 1.0f, kBlendCopy);  // an empty view draws nothing
+        fill_rect(d, 0, 0, 5, 5, 1, 1.0f, kBlendCopy); // an empty view draws nothing
         // A view of a view.
         Bitmap e = Bitmap::view(b, 1, 1, 4, 4);
         EXPECT_EQ(e.width(), 1);
@@ -98,4 +99,4 @@ TEST(Bitmap, ViewIsLimitedToItsParent) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,18 +23,20 @@ TEST(BuiltinFont, EveryGlyphStaysInItsCell) {
                 ++ink;
                 EXPECT_TRUE(x >= 5 && x < 13 && y >= 5 && y < 13) << c << ": " << x << "," << y;
             }
-        EXPECT_EQ(ink == 0, c == ' ') << c;  // only the space is blank
+        EXPECT_EQ(ink == 0, c == ' ') << c; // only the space is blank
     }
 }
 
 TEST(BuiltinFont, PrintableGlyphsAreDistinct) {
     std::set<std::string> shapes;
     for (int c = 32; c < 127; ++c)
-        shapes.insert(std::string(reinterpret_cast<const char*>(builtin_glyph(static_cast<char>(c))), 8));
+        shapes.insert(
+            std::string(reinterpret_cast<const char*>(builtin_glyph(static_cast<char>(c))), 8));
     EXPECT_EQ(shapes.size(), 95u);
     // Outside printable ASCII one shared glyph, unlike any printable one.
     EXPECT_EQ(std::memcmp(builtin_glyph('\x01'), builtin_glyph('\xd0'), 8), 0);
-    EXPECT_EQ(shapes.count(std::string(reinterpret_cast<const char*>(builtin_glyph('\x7f')), 8)), 0u);
+    EXPECT_EQ(shapes.count(std::string(reinterpret_cast<const char*>(builtin_glyph('\x7f')), 8)),
+              0u);
 }
 
 TEST(BuiltinFont, DrawsWithOpacityAndClips) {
@@ -51,7 +53,8 @@ TEST(BuiltinFont, DrawsWithOpacityAndClips) {
     Bitmap parent(12, 12);
     Bitmap view = Bitmap::view(parent, 2, 2, 8, 8);
     for (int at : {-7, -4, 4, 7, -2147483647 - 1, 2147483647})
-        for (char c : {'W', '#', 'g'}) draw_char(view, at, at / 2, c, kInk, 1.0f, kBlendCopy);
+        for (char c : {'W', '#', 'g'})
+            draw_char(view, at, at / 2, c, kInk, 1.0f, kBlendCopy);
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 12; ++x)
             if (x < 2 || y < 2 || x >= 10 || y >= 10) {
@@ -59,4 +62,4 @@ TEST(BuiltinFont, DrawsWithOpacityAndClips) {
             }
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,9 @@
 
 // Fontconfig keeps a few blocks of its parsed configuration for the life of the process;
 // the leak checker of sanitizer builds is told so (the hook is unused elsewhere).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
 
 namespace {
 
@@ -24,7 +26,8 @@ SystemFontHandle arial(int height, int weight = 400) {
 }
 
 struct Ink {
-    int pixels = 0, left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right, bottom inclusive
+    int pixels = 0, left = 1 << 30, top = 1 << 30, right = -1,
+        bottom = -1; // right, bottom inclusive
 };
 
 Ink ink_of(const Bitmap& bmp, Pixel background = 0) {
@@ -47,7 +50,7 @@ Rect measure(CachedFont& font, const char* text, int flags = kLine) {
 }
 
 class CachedFontTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(font.set_from_system_font(arial(-20), 0)) << "no system font for Arial";
         font.set_text_color(make_pixel(255, 255, 255, 255));
@@ -94,7 +97,7 @@ TEST_F(CachedFontTest, CharacterHeightIsTheEmSize) {
 }
 
 TEST_F(CachedFontTest, DrawsCyrillicAndLatin) {
-    for (const char* text : {"\xD0\x96", "\xD1\x8F", "W"}) {  // Zhe, ya, W
+    for (const char* text : {"\xD0\x96", "\xD1\x8F", "W"}) { // Zhe, ya, W
         Bitmap bmp(40, 40);
         Rect r{4, 4, 40, 40};
         EXPECT_EQ(font.draw_text(bmp, text, -1, r, kLine), font.line_height());
@@ -108,7 +111,8 @@ TEST_F(CachedFontTest, DrawsCyrillicAndLatin) {
     font.draw_text(b, "\xD0\x94", -1, rb, kLine);
     int differ = 0;
     for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 40; ++x) differ += a.at(x, y) != b.at(x, y);
+        for (int x = 0; x < 40; ++x)
+            differ += a.at(x, y) != b.at(x, y);
     EXPECT_GT(differ, 10);
 }
 
@@ -135,7 +139,7 @@ TEST_F(CachedFontTest, ClipsToTheRectangleUnlessTold) {
 TEST_F(CachedFontTest, AlignsInsideTheRectangle) {
     const int width = measure(font, "ab").right - 5;
     struct Case {
-        int flags, x, y;  // expected top left of the laid-out text
+        int flags, x, y; // expected top left of the laid-out text
     };
     const Rect box{10, 20, 110, 80};
     const int lh = font.line_height();
@@ -171,7 +175,7 @@ TEST_F(CachedFontTest, ColourOpacityAndEffects) {
         for (int x = 0; x < 40; ++x) {
             const Pixel p = bmp.at(x, y);
             EXPECT_EQ(pixel_g(p), 0);
-            EXPECT_LE(pixel_r(p), 128);  // never more than half opacity
+            EXPECT_LE(pixel_r(p), 128); // never more than half opacity
         }
     EXPECT_GT(ink_of(bmp).pixels, 0);
 
@@ -187,9 +191,12 @@ TEST_F(CachedFontTest, ColourOpacityAndEffects) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             const Pixel p = bmp.at(x, y);
-            if (p == red) ++reds;
-            else if (pixel_r(p) < 128 && pixel_r(p) == pixel_g(p)) ++shades;
-            else EXPECT_EQ(p, grey) << x << "," << y;
+            if (p == red)
+                ++reds;
+            else if (pixel_r(p) < 128 && pixel_r(p) == pixel_g(p))
+                ++shades;
+            else
+                EXPECT_EQ(p, grey) << x << "," << y;
         }
     EXPECT_GT(reds, 10);
     EXPECT_GT(shades, 3);
@@ -255,11 +262,11 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     const Case cases[] = {
         {"a\xD0\x96", {U'a', 0x416}},
         {"\xE2\x82\xAC\xF0\x9F\x8E\xB5", {0x20AC, 0x1F3B5}},
-        {"\xC0\xAF", {0xFFFD, 0xFFFD}},          // overlong
-        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}},  // surrogate
-        {"\xD0", {0xFFFD}},                      // cut short
+        {"\xC0\xAF", {0xFFFD, 0xFFFD}},             // overlong
+        {"\xED\xA0\x80", {0xFFFD, 0xFFFD, 0xFFFD}}, // surrogate
+        {"\xD0", {0xFFFD}},                         // cut short
         {"\xE2\x82x", {0xFFFD, 0xFFFD, U'x'}},
-        {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},  // past U+10FFFF
+        {"\xF4\x90\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}}, // past U+10FFFF
         {"\xFF", {0xFFFD}},
     };
     std::vector<char32_t> out;
@@ -273,4 +280,4 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
     EXPECT_TRUE(out.empty());
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,8 @@ using namespace jsfx::raster;
 Bitmap pattern(int w, int h, bool bottom_up = false) {
     Bitmap bmp(w, h, bottom_up);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bmp.at(x, y) = make_pixel(10 + 20 * x, 10 + 20 * y, 99, 255);
+        for (int x = 0; x < w; ++x)
+            bmp.at(x, y) = make_pixel(10 + 20 * x, 10 + 20 * y, 99, 255);
     return bmp;
 }
 
@@ -27,7 +28,8 @@ TEST(ScaledBlit, IdentityCopiesExactlyWithEitherFilter) {
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 9; ++x) {
                 const bool inside = x >= 3 && x < 8 && y >= 2 && y < 6;
-                ASSERT_EQ(dest.at(x, y), inside ? src.at(x - 3, y - 2) : 0u) << filter << " " << x << "," << y;
+                ASSERT_EQ(dest.at(x, y), inside ? src.at(x - 3, y - 2) : 0u)
+                    << filter << " " << x << "," << y;
             }
         // A part of the source lands in the corner; the rest of the destination is clipped.
         Bitmap small(3, 3);
@@ -43,7 +45,8 @@ TEST(ScaledBlit, DoubleSizeNearestAndBilinear) {
     Bitmap nearest(6, 4);
     scaled_blit(nearest, src, 0, 0, 6, 4, 0, 0, 3, 2, 1.0f, kBlendCopy);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) EXPECT_EQ(nearest.at(x, y), src.at(x / 2, y / 2));
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(nearest.at(x, y), src.at(x / 2, y / 2));
 
     // Black to white over two pixels, stretched to four: sample points at 0.25 and 0.75 of
     // the way between the pixel centres, edges held.
@@ -64,7 +67,8 @@ TEST(ScaledBlit, SourceRectangleDoesNotBleed) {
     const Bitmap src = pattern(3, 1);
     Bitmap dest(4, 1);
     scaled_blit(dest, src, 0, 0, 4, 1, 1, 0, 1, 1, 1.0f, kBlendCopy | kBlitFilterBilinear);
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(dest.at(x, 0), src.at(1, 0));
+    for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(dest.at(x, 0), src.at(1, 0));
 }
 
 TEST(ScaledBlit, MirrorsWithNegativeSize) {
@@ -72,7 +76,8 @@ TEST(ScaledBlit, MirrorsWithNegativeSize) {
     Bitmap dest(3, 2);
     scaled_blit(dest, src, 3, 0, -3, 2, 0, 0, 3, 2, 1.0f, kBlendCopy);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(dest.at(x, y), src.at(2 - x, y));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dest.at(x, y), src.at(2 - x, y));
 }
 
 TEST(ScaledBlit, SourceAlphaAndOpacity) {
@@ -83,10 +88,10 @@ TEST(ScaledBlit, SourceAlphaAndOpacity) {
     Bitmap dest(2, 1);
     dest.clear(base);
     scaled_blit(dest, src, 0, 0, 2, 1, 0, 0, 2, 1, 1.0f, kBlendCopy | kBlitUseAlpha);
-    EXPECT_EQ(dest.at(0, 0), base);  // transparent source pixel draws nothing
+    EXPECT_EQ(dest.at(0, 0), base); // transparent source pixel draws nothing
     EXPECT_EQ(pixel_r(dest.at(1, 0)), 150);
     dest.clear(base);
-    scaled_blit(dest, src, 0, 0, 2, 1, 0, 0, 2, 1, 1.0f, kBlendCopy);  // alpha ignored
+    scaled_blit(dest, src, 0, 0, 2, 1, 0, 0, 2, 1, 1.0f, kBlendCopy); // alpha ignored
     EXPECT_EQ(dest.at(0, 0), src.at(0, 0));
     dest.clear(base);
     scaled_blit(dest, src, 0, 0, 2, 1, 0, 0, 2, 1, 0.5f, kBlendAdd);
@@ -111,7 +116,8 @@ TEST(RotatedBlit, ZeroAngleEqualsScaled) {
         rotated_blit(b, src, c.dx, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, 0.0f, true, 0.8f,
                      c.mode, 3.0f, -2.0f);
         for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 12; ++x) ASSERT_EQ(a.at(x, y), b.at(x, y)) << c.dx << ": " << x << "," << y;
+            for (int x = 0; x < 12; ++x)
+                ASSERT_EQ(a.at(x, y), b.at(x, y)) << c.dx << ": " << x << "," << y;
     }
 }
 
@@ -122,7 +128,8 @@ TEST(RotatedBlit, QuarterTurnClockwise) {
                  1.0f, kBlendCopy, 0, 0);
     // Clockwise on screen: the top left source pixel ends at the top right.
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(dest.at(x, y), src.at(y, 3 - x)) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(dest.at(x, y), src.at(y, 3 - x)) << x << "," << y;
     // Rotating about a shifted centre moves the picture.
     Bitmap shifted(8, 8);
     rotated_blit(shifted, src, 0, 0, 4, 4, 0, 0, 4, 4, static_cast<float>(std::numbers::pi), true,
@@ -146,7 +153,8 @@ TEST(Blits, WildArgumentsStayInsideBothBitmaps) {
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float floats[] = {nan, inf, -inf, -3e38f, -1e9f, -5.5f, -0.5f, 0.0f, 0.7f, 3.9f, 4.0f, 1e9f, 3e38f};
+    const float floats[] = {nan,  inf,  -inf, -3e38f, -1e9f, -5.5f, -0.5f,
+                            0.0f, 0.7f, 3.9f, 4.0f,   1e9f,  3e38f};
     const int ints[] = {INT_MIN, -1000000, -3, 0, 2, 9, 10, 1000000, INT_MAX};
     const int mode = kBlendCopy | kBlitFilterBilinear;
     for (float f : floats) {
@@ -165,10 +173,12 @@ TEST(Blits, WildArgumentsStayInsideBothBitmaps) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x) {
             const bool inside = x >= 10 && x < 20 && y >= 10 && y < 20;
-            if (inside) ASSERT_NE(parent.at(x, y), guard) << x << "," << y;
-            else ASSERT_EQ(parent.at(x, y), guard) << x << "," << y;
+            if (inside)
+                ASSERT_NE(parent.at(x, y), guard) << x << "," << y;
+            else
+                ASSERT_EQ(parent.at(x, y), guard) << x << "," << y;
         }
     EXPECT_EQ(dest.at(5, 5), make_pixel(200, 100, 50, 255));
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,8 @@ const Pixel kInk = make_pixel(255, 255, 255, 255);
 std::string picture(const Bitmap& bmp) {
     std::string s;
     for (int y = 0; y < bmp.height(); ++y) {
-        for (int x = 0; x < bmp.width(); ++x) s += bmp.at(x, y) ? '#' : '.';
+        for (int x = 0; x < bmp.width(); ++x)
+            s += bmp.at(x, y) ? '#' : '.';
         s += '\n';
     }
     return s;
@@ -52,8 +53,8 @@ TEST(DrawRect, FrameEdgesLieAtXPlusWAndYPlusH) {
         {0, 0, 0, 0, "#.....\n......\n......\n......\n......\n"},   // a single pixel
         {1, 2, 3, 0, "......\n......\n.####.\n......\n......\n"},   // flat: one row
         {2, 1, 0, 2, "......\n..#...\n..#...\n..#...\n......\n"},   // thin: one column
-        {-1, -1, 3, 3, "..#...\n..#...\n###...\n......\n......\n"},  // clipped
-        {4, 3, -3, -2, "......\n.####.\n.#..#.\n.####.\n......\n"},  // corners given reversed
+        {-1, -1, 3, 3, "..#...\n..#...\n###...\n......\n......\n"}, // clipped
+        {4, 3, -3, -2, "......\n.####.\n.#..#.\n.####.\n......\n"}, // corners given reversed
     };
     for (const Case& c : cases) {
         Bitmap bmp(6, 5);
@@ -71,7 +72,8 @@ TEST(DrawRect, BlendsEachFramePixelOnce) {
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 7; ++x) {
                 const Pixel p = bmp.at(x, y);
-                EXPECT_TRUE(p == 0 || p == make_pixel(127, 127, 127, 127)) << w << ": " << x << "," << y;
+                EXPECT_TRUE(p == 0 || p == make_pixel(127, 127, 127, 127))
+                    << w << ": " << x << "," << y;
             }
     }
 }
@@ -82,9 +84,11 @@ TEST(GetPixel, ReadsInsideAndGivesZeroOutside) {
     bmp.at(2, 0) = make_pixel(1, 2, 3, 4);
     EXPECT_EQ(get_pixel(bmp, 2, 0), make_pixel(1, 2, 3, 4));
     EXPECT_EQ(get_pixel(bmp, 0, 1), make_pixel(10, 20, 30, 40));
-    for (int x : {-1, 3, -2147483647 - 1, 2147483647}) EXPECT_EQ(get_pixel(bmp, x, 0), 0u);
-    for (int y : {-1, 2}) EXPECT_EQ(get_pixel(bmp, 0, y), 0u);
+    for (int x : {-1, 3, -2147483647 - 1, 2147483647})
+        EXPECT_EQ(get_pixel(bmp, x, 0), 0u);
+    for (int y : {-1, 2})
+        EXPECT_EQ(get_pixel(bmp, 0, y), 0u);
     EXPECT_EQ(get_pixel(Bitmap(), 0, 0), 0u);
 }
 
-}  // namespace
+} // namespace

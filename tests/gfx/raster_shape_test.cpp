@@ -19,7 +19,8 @@ constexpr double kPi = std::numbers::pi;
 std::string picture(const Bitmap& bmp) {
     std::string s;
     for (int y = 0; y < bmp.height(); ++y) {
-        for (int x = 0; x < bmp.width(); ++x) s += bmp.at(x, y) ? '#' : '.';
+        for (int x = 0; x < bmp.width(); ++x)
+            s += bmp.at(x, y) ? '#' : '.';
         s += '\n';
     }
     return s;
@@ -29,7 +30,8 @@ std::string picture(const Bitmap& bmp) {
 double covered_area(const Bitmap& bmp) {
     double sum = 0;
     for (int y = 0; y < bmp.height(); ++y)
-        for (int x = 0; x < bmp.width(); ++x) sum += pixel_r(bmp.at(x, y)) / 255.0;
+        for (int x = 0; x < bmp.width(); ++x)
+            sum += pixel_r(bmp.at(x, y)) / 255.0;
     return sum;
 }
 
@@ -98,7 +100,7 @@ bool connected(const Bitmap& bmp) {
 TEST(Circle, OutlineIsConnectedAndLiesOnTheRadius) {
     for (float r : {1.0f, 5.0f, 7.5f, 13.0f}) {
         Bitmap bmp(40, 40);
-        circle(bmp, 19.8f, 20.2f, r, kInk, 1.0f, kBlendCopy, false);  // centre rounds to 20, 20
+        circle(bmp, 19.8f, 20.2f, r, kInk, 1.0f, kBlendCopy, false); // centre rounds to 20, 20
         EXPECT_TRUE(connected(bmp)) << r;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 40; ++x)
@@ -130,8 +132,8 @@ TEST(Arc, DrawsOnlyBetweenItsAngles) {
                     EXPECT_LE(y, 15) << aa;
                 }
         EXPECT_GT(pixels, 10);
-        EXPECT_NE(bmp.at(15, 5), 0u);   // top
-        EXPECT_NE(bmp.at(25, 15), 0u);  // right
+        EXPECT_NE(bmp.at(15, 5), 0u);  // top
+        EXPECT_NE(bmp.at(25, 15), 0u); // right
     }
     // The same arc given with reversed angles, shifted by whole turns.
     Bitmap a(30, 30), b(30, 30);
@@ -155,17 +157,16 @@ TEST(RoundRect, OutlineWithRoundedCorners) {
 
     bmp.clear(0);
     round_rect(bmp, 1, 1, 9, 6, 2, kInk, 0.5f, kBlendAdd, false);
-    EXPECT_EQ(picture(bmp),
-              "............\n"
-              "..########..\n"
-              ".#........#.\n"
-              ".#........#.\n"
-              ".#........#.\n"
-              ".#........#.\n"
-              ".#........#.\n"
-              "..########..\n"
-              "............\n");
-    for (int y = 0; y < 9; ++y)  // each pixel blended once
+    EXPECT_EQ(picture(bmp), "............\n"
+                            "..########..\n"
+                            ".#........#.\n"
+                            ".#........#.\n"
+                            ".#........#.\n"
+                            ".#........#.\n"
+                            ".#........#.\n"
+                            "..########..\n"
+                            "............\n");
+    for (int y = 0; y < 9; ++y) // each pixel blended once
         for (int x = 0; x < 12; ++x)
             EXPECT_TRUE(bmp.at(x, y) == 0 || pixel_r(bmp.at(x, y)) == 127) << x << "," << y;
 
@@ -177,36 +178,35 @@ TEST(RoundRect, OutlineWithRoundedCorners) {
     EXPECT_EQ(aa.at(2, 5), kInk);
     EXPECT_EQ(aa.at(13, 5), kInk);
     EXPECT_EQ(aa.at(7, 5), 0u);
-    EXPECT_EQ(aa.at(2, 2), 0u);  // the corner is cut
+    EXPECT_EQ(aa.at(2, 2), 0u); // the corner is cut
 }
 
 TEST(FillTriangle, FillsPixelCentresInsideOrOnTheEdges) {
     Bitmap bmp(7, 6);
     fill_triangle(bmp, 0, 0, 4, 0, 0, 4, kInk, 1.0f, kBlendCopy);
-    EXPECT_EQ(picture(bmp),
-              "#####..\n"
-              "####...\n"
-              "###....\n"
-              "##.....\n"
-              "#......\n"
-              ".......\n");
+    EXPECT_EQ(picture(bmp), "#####..\n"
+                            "####...\n"
+                            "###....\n"
+                            "##.....\n"
+                            "#......\n"
+                            ".......\n");
     bmp.clear(0);
-    fill_triangle(bmp, 6, 1, 1, 5, 6, 5, kInk, 1.0f, kBlendCopy);  // any vertex order
-    EXPECT_EQ(picture(bmp),
-              ".......\n"
-              "......#\n"
-              ".....##\n"
-              "....###\n"
-              "...####\n"
-              ".######\n");
+    fill_triangle(bmp, 6, 1, 1, 5, 6, 5, kInk, 1.0f, kBlendCopy); // any vertex order
+    EXPECT_EQ(picture(bmp), ".......\n"
+                            "......#\n"
+                            ".....##\n"
+                            "....###\n"
+                            "...####\n"
+                            ".######\n");
     // Huge coordinates take the same exact path: the whole bitmap is inside.
     bmp.clear(0);
-    fill_triangle(bmp, -1000000000, -1000000000, 1000000000, -1000000000, 0, 1000000000, kInk,
-                  1.0f, kBlendCopy);
+    fill_triangle(bmp, -1000000000, -1000000000, 1000000000, -1000000000, 0, 1000000000, kInk, 1.0f,
+                  kBlendCopy);
     EXPECT_EQ(covered_area(bmp), 42.0);
     bmp.clear(0);
     // The long edge runs along x + y = -1, just past the bitmap's corner.
-    fill_triangle(bmp, INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MIN, INT_MAX, kInk, 1.0f, kBlendCopy);
+    fill_triangle(bmp, INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MIN, INT_MAX, kInk, 1.0f,
+                  kBlendCopy);
     EXPECT_EQ(covered_area(bmp), 0.0);
     // Moving the third vertex by 4 moves the edge to x = 1 + 1e-9 at row 0.
     fill_triangle(bmp, INT_MIN, INT_MIN, INT_MAX, INT_MIN, INT_MIN + 4, INT_MAX, kInk, 1.0f,
@@ -220,18 +220,17 @@ TEST(FillConvexPolygon, FillsThroughThePointsInOrder) {
     const int xs[] = {1, 5, 6, 4, 1};
     const int ys[] = {1, 1, 3, 5, 4};
     fill_convex_polygon(bmp, xs, ys, 5, kInk, 1.0f, kBlendCopy);
-    EXPECT_EQ(picture(bmp),
-              "........\n"
-              ".#####..\n"
-              ".#####..\n"
-              ".######.\n"
-              ".#####..\n"
-              "....#...\n");
+    EXPECT_EQ(picture(bmp), "........\n"
+                            ".#####..\n"
+                            ".#####..\n"
+                            ".######.\n"
+                            ".#####..\n"
+                            "....#...\n");
     bmp.clear(0);
     fill_convex_polygon(bmp, xs, ys, 0, kInk, 1.0f, kBlendCopy);
     fill_convex_polygon(bmp, nullptr, ys, 5, kInk, 1.0f, kBlendCopy);
     EXPECT_EQ(covered_area(bmp), 0.0);
-    fill_convex_polygon(bmp, xs, ys, 1, kInk, 1.0f, kBlendCopy);  // a single point
+    fill_convex_polygon(bmp, xs, ys, 1, kInk, 1.0f, kBlendCopy); // a single point
     EXPECT_EQ(covered_area(bmp), 1.0);
     EXPECT_EQ(bmp.at(1, 1), kInk);
 }
@@ -243,10 +242,10 @@ TEST(GradRect, ColourIsStartPlusSlopesTimesColumnAndRow) {
               0.0f, kBlendCopy);
     // Corners: columns 0 and 3, rows 0 and 2 of the rectangle.
     EXPECT_EQ(bmp.at(1, 1), make_pixel(0, 255, 51, 255));
-    EXPECT_EQ(bmp.at(4, 1), make_pixel(191, 255, 51, 255));  // 0.75 * 255 = 191.25
+    EXPECT_EQ(bmp.at(4, 1), make_pixel(191, 255, 51, 255)); // 0.75 * 255 = 191.25
     EXPECT_EQ(bmp.at(1, 3), make_pixel(0, 0, 102, 255));
     EXPECT_EQ(bmp.at(4, 3), make_pixel(191, 0, 102, 255));
-    EXPECT_EQ(bmp.at(2, 2), make_pixel(64, 128, 77, 255));  // 63.75, 127.5, 76.5 rounded
+    EXPECT_EQ(bmp.at(2, 2), make_pixel(64, 128, 77, 255)); // 63.75, 127.5, 76.5 rounded
     EXPECT_EQ(bmp.at(0, 1), make_pixel(9, 9, 9, 9));
     EXPECT_EQ(bmp.at(5, 2), make_pixel(9, 9, 9, 9));
     EXPECT_EQ(bmp.at(2, 4), make_pixel(9, 9, 9, 9));
@@ -254,7 +253,7 @@ TEST(GradRect, ColourIsStartPlusSlopesTimesColumnAndRow) {
     // Channels clamp to 0..1; the alpha channel is also the opacity.
     bmp.clear(make_pixel(100, 100, 100, 100));
     grad_rect(bmp, -2, 0, 4, 1, 2.0f, -1.0f, 0.5f, 0.5f, 0, 0, 0, 0, 0, 0, 0, 0, kBlendCopy);
-    EXPECT_EQ(bmp.at(0, 0), make_pixel(177, 50, 114, 114));  // halfway from 100 to 255, 0, 128, 128
+    EXPECT_EQ(bmp.at(0, 0), make_pixel(177, 50, 114, 114)); // halfway from 100 to 255, 0, 128, 128
     EXPECT_EQ(bmp.at(2, 0), make_pixel(100, 100, 100, 100));
     grad_rect(bmp, 0, 0, 7, 6, NAN, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, kBlendCopy);
     EXPECT_EQ(bmp.at(3, 3), make_pixel(0, 0, 0, 255));
@@ -269,8 +268,8 @@ TEST(Primitives, NeverWriteOutsideTheBitmap) {
     Bitmap bmp = Bitmap::view(parent, 10, 10, 20, 20);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float floats[] = {-1e30f, -70000.5f, -20.5f, -1.0f, 0.0f, 0.4f, 5.5f, 19.6f, 20.0f,
-                            33.3f, 1e9f, 3e38f, nan, inf, -inf};
+    const float floats[] = {-1e30f, -70000.5f, -20.5f, -1.0f, 0.0f, 0.4f, 5.5f, 19.6f,
+                            20.0f,  33.3f,     1e9f,   3e38f, nan,  inf,  -inf};
     const int ints[] = {INT_MIN, -100000, -21, -1, 0, 3, 19, 20, 21, 99999, INT_MAX};
     for (float a : floats)
         for (float b : floats) {
@@ -303,4 +302,4 @@ TEST(Primitives, NeverWriteOutsideTheBitmap) {
     EXPECT_NE(bmp.at(10, 10), guard);
 }
 
-}  // namespace
+} // namespace
