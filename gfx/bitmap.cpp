@@ -8,8 +8,10 @@ Bitmap Bitmap::view(Bitmap& parent, int x, int y, int w, int h) {
     // 64-bit sums: x + w must not wrap for extreme arguments.
     const long long x0 = std::max<long long>(x, 0);
     const long long y0 = std::max<long long>(y, 0);
-    const long long x1 = std::min<long long>(static_cast<long long>(x) + std::max(w, 0), parent.width_);
-    const long long y1 = std::min<long long>(static_cast<long long>(y) + std::max(h, 0), parent.height_);
+    const long long x1 =
+        std::min<long long>(static_cast<long long>(x) + std::max(w, 0), parent.width_);
+    const long long y1 =
+        std::min<long long>(static_cast<long long>(y) + std::max(h, 0), parent.height_);
     Bitmap v;
     v.view_ = true;
     v.bottom_up_ = parent.bottom_up_;
@@ -37,7 +39,8 @@ bool Bitmap::resize(int width, int height) {
 }
 
 void Bitmap::clear(Pixel colour) {
-    for (int y = 0; y < height_; ++y) std::fill(row(y), row(y) + width_, colour);
+    for (int y = 0; y < height_; ++y)
+        std::fill(row(y), row(y) + width_, colour);
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

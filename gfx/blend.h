@@ -30,9 +30,9 @@ constexpr int kBlendDodge = 2;
 constexpr int kBlendMultiply = 3;
 constexpr int kBlendOverlay = 4;
 constexpr int kBlendHsvAdjust = 5;
-constexpr int kBlendModeMask = 0xff;          // the blend mode part of a mode word
-constexpr int kBlitFilterBilinear = 0x100;    // blits: bilinear instead of nearest sampling
-constexpr int kBlitUseAlpha = 0x10000;        // blits: source alpha multiplies the opacity
+constexpr int kBlendModeMask = 0xff;       // the blend mode part of a mode word
+constexpr int kBlitFilterBilinear = 0x100; // blits: bilinear instead of nearest sampling
+constexpr int kBlitUseAlpha = 0x10000;     // blits: source alpha multiplies the opacity
 
 constexpr int kFullWeight = 256;
 
@@ -48,7 +48,9 @@ constexpr int weight_with_alpha(int weight, Pixel src) {
 
 namespace blend_detail {
 
-constexpr int mix(int d, int t, int w) { return (d * (kFullWeight - w) + t * w) >> 8; }
+constexpr int mix(int d, int t, int w) {
+    return (d * (kFullWeight - w) + t * w) >> 8;
+}
 constexpr int add(int d, int s, int w) {
     const int r = d + ((s * w) >> 8);
     return r > 255 ? 255 : r;
@@ -58,13 +60,23 @@ constexpr int dodge(int d, int s) {
     const int r = d * 255 / (255 - s);
     return r > 255 ? 255 : r;
 }
-constexpr int multiply(int d, int s) { return (d * s + 127) / 255; }
+constexpr int multiply(int d, int s) {
+    return (d * s + 127) / 255;
+}
 constexpr int overlay(int d, int s) {
     return d < 128 ? (2 * d * s + 127) / 255 : 255 - (2 * (255 - d) * (255 - s) + 127) / 255;
 }
 
-template <typename Op>
-constexpr Pixel per_channel(Pixel d, Pixel s, Op op) {
+// Copy mixing of all four channels at once, two channels per multiply; the same result as
+// mix() on each channel (no field can carry into the next).
+constexpr Pixel mix_pixel(Pixel d, Pixel s, int w) {
+    const auto uw = static_cast<uint32_t>(w), iw = static_cast<uint32_t>(kFullWeight - w);
+    const uint32_t rb = (((d & 0xff00ffu) * iw + (s & 0xff00ffu) * uw) >> 8) & 0xff00ffu;
+    const uint32_t ag = (((d >> 8) & 0xff00ffu) * iw + ((s >> 8) & 0xff00ffu) * uw) & 0xff00ff00u;
+    return rb | ag;
+}
+
+template <typename Op> constexpr Pixel per_channel(Pixel d, Pixel s, Op op) {
     return make_pixel(op(pixel_r(d), pixel_r(s)), op(pixel_g(d), pixel_g(s)),
                       op(pixel_b(d), pixel_b(s)), op(pixel_a(d), pixel_a(s)));
 }
@@ -72,7 +84,7 @@ constexpr Pixel per_channel(Pixel d, Pixel s, Op op) {
 // The adjusted colour of HSV adjust before mixing (alpha byte taken from src).
 Pixel hsv_adjust(Pixel dest, Pixel src);
 
-}  // namespace blend_detail
+} // namespace blend_detail
 
 // Blends src into dest with weight 0..256 by the blend mode in mode & kBlendModeMask;
 // unknown modes copy. Other bits of mode are ignored here.
@@ -88,17 +100,14 @@ inline Pixel blend(Pixel dest, Pixel src, int weight, int mode) {
         return per_channel(dest, src, [w](int d, int s) { return mix(d, multiply(d, s), w); });
     case kBlendOverlay:
         return per_channel(dest, src, [w](int d, int s) { return mix(d, overlay(d, s), w); });
-    case kBlendHsvAdjust: {
-        const Pixel t = hsv_adjust(dest, src);
-        return per_channel(dest, t, [w](int d, int s) { return mix(d, s, w); });
-    }
+    case kBlendHsvAdjust:
+        return mix_pixel(dest, hsv_adjust(dest, src), w);
     default:
-        if (w >= kFullWeight) return src;
-        return per_channel(dest, src, [w](int d, int s) { return mix(d, s, w); });
+        return w >= kFullWeight ? src : mix_pixel(dest, src, w);
     }
 }
 
 // Blends one colour into n consecutive pixels.
 void blend_span(Pixel* dest, int n, Pixel src, int weight, int mode);
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -18,7 +18,7 @@ namespace jsfx::raster {
 
 // Pixels.
 void put_pixel(Bitmap& bmp, int x, int y, Pixel colour, float alpha, int mode);
-Pixel get_pixel(const Bitmap& bmp, int x, int y);  // 0 outside the bitmap
+Pixel get_pixel(const Bitmap& bmp, int x, int y); // 0 outside the bitmap
 
 // Rectangles: fill_rect fills w x h pixels from (x, y); draw_rect draws a one-pixel frame
 // whose corners are (x, y) and (x + w, y + h) (pass w - 1, h - 1 for a w x h frame).
@@ -26,15 +26,19 @@ void fill_rect(Bitmap& bmp, int x, int y, int w, int h, Pixel colour, float alph
 void draw_rect(Bitmap& bmp, int x, int y, int w, int h, Pixel colour, float alpha, int mode);
 
 // Moves the end points of a segment inside [xlo, xhi) x [ylo, yhi) along the segment;
-// false when no part of it lies inside (the points are then left unspecified).
+// false, with the points unchanged, when no part of it lies inside.
 bool clip_line(int* x1, int* y1, int* x2, int* y2, int xlo, int ylo, int xhi, int yhi);
 
-// A one-pixel line including both end points: Bresenham, or Wu's antialiased line.
+// A one-pixel line including both end points: per step along the longer axis the pixel
+// nearest the exact line (Bresenham's choice), or with antialiasing the two nearest sharing
+// the weight (Wu's line). The part inside the bitmap keeps the exact slope of the whole line.
 void line(Bitmap& bmp, int x1, int y1, int x2, int y2, Pixel colour, float alpha, int mode,
           bool antialias);
 
-// Circles about (cx, cy) in pixel-centre coordinates: cx = 10 is the centre of column 10.
-// The outline lies at distance r from the centre; the filled disc covers distance <= r.
+// Circles about (cx, cy): cx = 10 is the centre of column 10. Without antialiasing the
+// centre is rounded to a whole pixel and the outline is the thin midpoint circle.
+// The outline lies at distance r from the centre; the filled disc reaches r + 0.5, so it
+// covers its own outline (area about pi (r + 0.5)^2).
 void fill_circle(Bitmap& bmp, float cx, float cy, float r, Pixel colour, float alpha, int mode,
                  bool antialias);
 void circle(Bitmap& bmp, float cx, float cy, float r, Pixel colour, float alpha, int mode,
@@ -44,11 +48,13 @@ void circle(Bitmap& bmp, float cx, float cy, float r, Pixel colour, float alpha,
 void arc(Bitmap& bmp, float cx, float cy, float r, float a1, float a2, Pixel colour, float alpha,
          int mode, bool antialias);
 // Outline of the rectangle with corners (x, y) and (x + w, y + h) (like draw_rect) with
-// quarter-circle corners of the given radius (limited to half the shorter side).
+// quarter-circle corners of the given radius (limited to half the shorter side). Without
+// antialiasing the corners are rounded to whole pixels.
 void round_rect(Bitmap& bmp, float x, float y, float w, float h, int radius, Pixel colour,
                 float alpha, int mode, bool antialias);
 
-// Filled polygons: a pixel is inside when its centre is (top and left edges included).
+// Filled polygons: a pixel is filled when its centre (the vertex coordinates name pixel
+// centres) lies inside the polygon or on an edge; each pixel is blended once.
 void fill_triangle(Bitmap& bmp, int x1, int y1, int x2, int y2, int x3, int y3, Pixel colour,
                    float alpha, int mode);
 void fill_convex_polygon(Bitmap& bmp, const int* xs, const int* ys, int n, Pixel colour,
@@ -57,8 +63,8 @@ void fill_convex_polygon(Bitmap& bmp, const int* xs, const int* ys, int n, Pixel
 // Fills w x h pixels from (x, y) with colour (r, g, b, a) + column * d?dx + row * d?dy,
 // channels 0..1 (clamped); the pixel's a is both its alpha byte and its opacity.
 void grad_rect(Bitmap& bmp, int x, int y, int w, int h, float r, float g, float b, float a,
-               float drdx, float dgdx, float dbdx, float dadx, float drdy, float dgdy,
-               float dbdy, float dady, int mode);
+               float drdx, float dgdx, float dbdx, float dadx, float drdy, float dgdy, float dbdy,
+               float dady, int mode);
 
 // Copies the source rectangle (sx, sy, sw, sh), in float pixels, onto the destination
 // rectangle (dx, dy, dw, dh). mode: blend mode | kBlitFilterBilinear | kBlitUseAlpha.
@@ -76,4 +82,4 @@ void rotated_blit(Bitmap& dest, const Bitmap& src, int dx, int dy, int dw, int d
 // One character of the built-in 8 x 8 face with its top left corner at (x, y).
 void draw_char(Bitmap& bmp, int x, int y, char c, Pixel colour, float alpha, int mode);
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

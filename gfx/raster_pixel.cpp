@@ -13,4 +13,4 @@ Pixel get_pixel(const Bitmap& bmp, int x, int y) {
     return bmp.contains(x, y) ? bmp.at(x, y) : 0;
 }
 
-}  // namespace jsfx::raster
+} // namespace jsfx::raster

@@ -31,10 +31,10 @@ TEST(Blend, ModesOnSinglePixels) {
          make_pixel(100, 0, 255, 255)},
         {"multiply", make_pixel(255, 128, 0, 200), make_pixel(128, 128, 255, 255), 256,
          kBlendMultiply, make_pixel(128, 64, 0, 200)},
-        {"multiply half", make_pixel(200, 100, 0, 0), make_pixel(0, 0, 0, 0), 128,
-         kBlendMultiply, make_pixel(100, 50, 0, 0)},
-        {"overlay", make_pixel(64, 200, 128, 0), make_pixel(128, 50, 255, 255), 256,
-         kBlendOverlay, make_pixel(64, 167, 255, 0)},
+        {"multiply half", make_pixel(200, 100, 0, 0), make_pixel(0, 0, 0, 0), 128, kBlendMultiply,
+         make_pixel(100, 50, 0, 0)},
+        {"overlay", make_pixel(64, 200, 128, 0), make_pixel(128, 50, 255, 255), 256, kBlendOverlay,
+         make_pixel(64, 167, 255, 0)},
         {"hsv neutral", make_pixel(200, 100, 50, 77), make_pixel(128, 128, 128, 255), 256,
          kBlendHsvAdjust, make_pixel(200, 100, 50, 255)},
         {"hsv half turn", make_pixel(255, 0, 0, 255), make_pixel(0, 128, 128, 255), 256,
@@ -82,7 +82,8 @@ TEST(Blend, PutPixelClipsAndHonoursOpacity) {
             put_pixel(bmp, x, y, red, 1.0f, kBlendCopy);
     put_pixel(bmp, 0, 2, red, 1.0f, kBlendCopy);
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(bmp.at(x, y), 0u);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(bmp.at(x, y), 0u);
 
     put_pixel(bmp, 2, 1, red, std::nanf(""), kBlendCopy);
     put_pixel(bmp, 2, 1, red, -3.0f, kBlendCopy);
@@ -93,4 +94,4 @@ TEST(Blend, PutPixelClipsAndHonoursOpacity) {
     EXPECT_EQ(bmp.at(0, 0), make_pixel(127, 0, 0, 127));
 }
 
-}  // namespace
+} // namespace
