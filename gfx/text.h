@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gfx/bitmap.h"
 #include "runtime/program.h"
@@ -32,6 +33,9 @@ int32_t draw_text(raster::Bitmap& bitmap, TextRect rect, raster::CachedFont* fon
 
 double gfx_setfont(Program& p, int argc, double* const* argv);
 double gfx_drawstr(Program& p, int argc, double* const* argv);
+// gfx_drawstr from target resolution on, with the text already resolved; the frame
+// cache replays recorded text calls through it.
+void drawstr_text(Program& p, const std::string& text, int argc, double* const* argv);
 double* gfx_measurestr(Program& p, double* string, double* w, double* h);
 double* gfx_drawnumber(Program& p, double* n, double* digits);
 
