@@ -71,10 +71,12 @@ void draw_line(Program& p, raster::Bitmap* target, double x1, double y1, double 
 double gfx_rect(Program& p, int argc, double* const* argv) {
     raster::Bitmap* target = prologue(p, "gfx_rect", kCallRect, argc, argv);
     if (!target) return 0;
+    // Rectangles never take the high-quality branch, so even an empty one ends a batch.
+    p.gfx_context->flush_coverage();
     int x = floor_int(*argv[0]), y = floor_int(*argv[1]);
     int w = floor_int(*argv[2]), h = floor_int(*argv[3]);
     if (w <= 0 || h <= 0) return 0;
-    begin_raster_draw(p, target);
+    p.gfx_context->touch_target(p, target);
     raster::Pixel colour = pen_colour(p);
     float alpha = static_cast<float>(p.gfx_a);
     if (switch_on(argc, argv, 4, true))

@@ -6,6 +6,7 @@
 
 #include "gfx/context_builtins.h"
 #include "gfx/primitives.h"
+#include "gfx/raster.h"
 #include "gfx_test_program.h"
 
 namespace {

@@ -23,7 +23,7 @@ double covered_area(const GfxProgram& p) {
     return sum / 255.0;
 }
 
-class Primitives : public ::testing::Test {
+class GfxPrimitives : public ::testing::Test {
 protected:
     void SetUp() override {
         p.gfx_clear = 0;
@@ -32,7 +32,7 @@ protected:
     GfxProgram p;
 };
 
-TEST_F(Primitives, RectUsesFloorOfPositionAndSize) {
+TEST_F(GfxPrimitives, RectUsesFloorOfPositionAndSize) {
     call(p, jsfx::gfx_rect, {10.7, 2, 5.9, 1});
     for (int x = 8; x < 18; ++x)
         EXPECT_EQ(pixel_r(p.pixel(x, 2)), x >= 10 && x <= 14 ? 255 : 0) << x;
@@ -40,7 +40,7 @@ TEST_F(Primitives, RectUsesFloorOfPositionAndSize) {
     EXPECT_EQ(pixel_r(p.pixel(30, 30)), 0);
 }
 
-TEST_F(Primitives, RectOutlineEdges) {
+TEST_F(GfxPrimitives, RectOutlineEdges) {
     call(p, jsfx::gfx_rect, {10, 10, 5, 4, 0});
     EXPECT_EQ(pixel_r(p.pixel(10, 10)), 255);
     EXPECT_EQ(pixel_r(p.pixel(14, 13)), 255);
@@ -48,7 +48,7 @@ TEST_F(Primitives, RectOutlineEdges) {
     EXPECT_EQ(pixel_r(p.pixel(12, 12)), 0);
 }
 
-TEST_F(Primitives, StraightLinesStayCrispInHighQuality) {
+TEST_F(GfxPrimitives, StraightLinesStayCrispInHighQuality) {
     call(p, jsfx::gfx_line, {0, 5, 10, 5});
     for (int x = 0; x <= 10; ++x) EXPECT_EQ(pixel_r(p.pixel(x, 5)), 255);
     EXPECT_EQ(pixel_r(p.pixel(5, 4)), 0);
@@ -66,7 +66,7 @@ TEST_F(Primitives, StraightLinesStayCrispInHighQuality) {
     EXPECT_NEAR(covered_area(p) - 11, std::hypot(10, 1) + 1, 0.2);  // length plus square caps
 }
 
-TEST_F(Primitives, LineToMovesThePenOnlyWithATarget) {
+TEST_F(GfxPrimitives, LineToMovesThePenOnlyWithATarget) {
     p.gfx_x = 1;
     p.gfx_y = 1;
     p.gfx_dest = 5;  // no image 5
@@ -83,7 +83,7 @@ TEST_F(Primitives, LineToMovesThePenOnlyWithATarget) {
     EXPECT_EQ(pixel_r(p.pixel(9, 50)), 255);
 }
 
-TEST_F(Primitives, HighQualityShapesCoverTheirExactArea) {
+TEST_F(GfxPrimitives, HighQualityShapesCoverTheirExactArea) {
     struct Case {
         const char* name;
         void (*draw)(GfxProgram&);
@@ -118,7 +118,7 @@ TEST_F(Primitives, HighQualityShapesCoverTheirExactArea) {
     }
 }
 
-TEST_F(Primitives, SameStyleShapesBatchWithoutDarkerOverlap) {
+TEST_F(GfxPrimitives, SameStyleShapesBatchWithoutDarkerOverlap) {
     p.gfx_a = 0.5;
     call(p, jsfx::gfx_hq_disc, {40, 50, 10});
     call(p, jsfx::gfx_hq_disc, {50, 50, 10});
@@ -138,7 +138,7 @@ TEST_F(Primitives, SameStyleShapesBatchWithoutDarkerOverlap) {
     EXPECT_GT(pixel_r(q.pixel(45, 50)), pixel_r(q.pixel(35, 50)));
 }
 
-TEST_F(Primitives, GradRectWithTooFewArgumentsOnlyClears) {
+TEST_F(GfxPrimitives, GradRectWithTooFewArgumentsOnlyClears) {
     GfxProgram q;
     q.gfx_clear = -1;
     q.frame(4, 4);
@@ -153,7 +153,7 @@ TEST_F(Primitives, GradRectWithTooFewArgumentsOnlyClears) {
     EXPECT_EQ(q.pixel(2, 0) & 0xFFu, 255u);
 }
 
-TEST_F(Primitives, GetPixelReadsTheTargetAndPendingCoverage) {
+TEST_F(GfxPrimitives, GetPixelReadsTheTargetAndPendingCoverage) {
     p.gfx_r = 1;
     p.gfx_g = 0.5;
     p.gfx_b = 0;
@@ -171,7 +171,7 @@ TEST_F(Primitives, GetPixelReadsTheTargetAndPendingCoverage) {
     EXPECT_EQ(g, 0);
 }
 
-TEST_F(Primitives, NonFiniteHighQualityShapesAreRefused) {
+TEST_F(GfxPrimitives, NonFiniteHighQualityShapesAreRefused) {
     const double nan = std::nan(""), inf = INFINITY;
     for (double v : {nan, inf, -inf}) {
         call(p, jsfx::gfx_hq_line, {v, 0, 5, 5, 2});
@@ -184,7 +184,7 @@ TEST_F(Primitives, NonFiniteHighQualityShapesAreRefused) {
 }
 
 // Run under the sanitizers: nothing may read or write outside a buffer.
-TEST_F(Primitives, HostileGeometryDrawsSafely) {
+TEST_F(GfxPrimitives, HostileGeometryDrawsSafely) {
     const double nan = std::nan(""), inf = INFINITY;
     for (double v : {nan, inf, -inf, 1e300, -1e300, 3e9}) {
         call(p, jsfx::gfx_rect, {v, v, v, v});
@@ -212,7 +212,7 @@ TEST_F(Primitives, HostileGeometryDrawsSafely) {
     EXPECT_EQ(p.context.framebuffer.width(), 100);
 }
 
-TEST_F(Primitives, AreaFillReadsPointsFromMemory) {
+TEST_F(GfxPrimitives, AreaFillReadsPointsFromMemory) {
     for (int i = 0; i < 3; ++i) {
         p.mem[i] = 10 + 10 * i;  // x
         p.mem[100 + i] = 10;     // y
