@@ -189,52 +189,39 @@ constexpr int kMinPermuteExponent = 3;
 
 } // namespace
 
-double fft(Program& p, double* start, double* size) noexcept {
+// Runs one transform over the buffer the arguments select; returns the start value.
+template <class Transform>
+double run_on_buffer(Program& p, double* start, double* size, int min_exponent, bool complex,
+                     Transform transform) noexcept {
     double result = *start;
     int e = 0;
-    if (double* x = fft_buffer(p, result, *size, kMinTransformExponent, true, e))
-        forward_complex(x, e);
+    if (double* x = fft_buffer(p, result, *size, min_exponent, complex, e)) transform(x, e);
     return result;
+}
+
+double fft(Program& p, double* start, double* size) noexcept {
+    return run_on_buffer(p, start, size, kMinTransformExponent, true, forward_complex);
 }
 
 double ifft(Program& p, double* start, double* size) noexcept {
-    double result = *start;
-    int e = 0;
-    if (double* x = fft_buffer(p, result, *size, kMinTransformExponent, true, e))
-        inverse_complex(x, e);
-    return result;
+    return run_on_buffer(p, start, size, kMinTransformExponent, true, inverse_complex);
 }
 
 double fft_real(Program& p, double* start, double* size) noexcept {
-    double result = *start;
-    int e = 0;
-    if (double* x = fft_buffer(p, result, *size, kMinTransformExponent, false, e))
-        forward_real(x, e);
-    return result;
+    return run_on_buffer(p, start, size, kMinTransformExponent, false, forward_real);
 }
 
 double ifft_real(Program& p, double* start, double* size) noexcept {
-    double result = *start;
-    int e = 0;
-    if (double* x = fft_buffer(p, result, *size, kMinTransformExponent, false, e))
-        inverse_real(x, e);
-    return result;
+    return run_on_buffer(p, start, size, kMinTransformExponent, false, inverse_real);
 }
 
+// Bit reversal is its own inverse, so both reorders are the same swaps.
 double fft_permute(Program& p, double* start, double* size) noexcept {
-    double result = *start;
-    int e = 0;
-    if (double* x = fft_buffer(p, result, *size, kMinPermuteExponent, true, e))
-        bit_reverse_permute(x, e);
-    return result;
+    return run_on_buffer(p, start, size, kMinPermuteExponent, true, bit_reverse_permute);
 }
 
 double fft_ipermute(Program& p, double* start, double* size) noexcept {
-    double result = *start;
-    int e = 0;
-    if (double* x = fft_buffer(p, result, *size, kMinPermuteExponent, true, e))
-        bit_reverse_permute(x, e);
-    return result;
+    return run_on_buffer(p, start, size, kMinPermuteExponent, true, bit_reverse_permute);
 }
 
 double convolve_c(Program& p, double* dest, double* src, double* size) noexcept {

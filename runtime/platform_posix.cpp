@@ -1,5 +1,6 @@
 // POSIX implementation of the platform services (Linux and other Unix systems).
 #include "runtime/platform.h"
+#include "runtime/web_address.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -30,19 +31,6 @@ bool usable(const std::string& path) {
 bool is_directory(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool is_web_address(const std::string& url) {
-    auto starts = [&](const char* scheme) {
-        size_t i = 0;
-        for (; scheme[i]; ++i) {
-            if (i >= url.size()) return false;
-            const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] + 32) : url[i];
-            if (c != scheme[i]) return false;
-        }
-        return url.size() > i;
-    };
-    return starts("http://") || starts("https://");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #define NOMINMAX
 #endif
 #include "runtime/platform.h"
+#include "runtime/web_address.h"
 
 #include <climits>
 #include <cstdlib>
@@ -86,20 +87,6 @@ size_t root_length(const std::wstring& path) {
     while (pos < path.size() && is_separator(path[pos]))
         ++pos;
     return pos;
-}
-
-// Only web addresses are handed to the shell, which would also start programs and open files.
-bool is_web_address(const std::string& url) {
-    auto starts = [&](const char* scheme) {
-        size_t i = 0;
-        for (; scheme[i]; ++i) {
-            if (i >= url.size()) return false;
-            const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] + 32) : url[i];
-            if (c != scheme[i]) return false;
-        }
-        return url.size() > i;
-    };
-    return starts("http://") || starts("https://");
 }
 
 }  // namespace

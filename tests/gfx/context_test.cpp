@@ -13,7 +13,7 @@ namespace {
 
 using jsfx::GfxContext;
 using jsfx::raster::Bitmap;
-using jsfx::test::call;
+using jsfx::test::call_varargs;
 using jsfx::test::GfxProgram;
 
 TEST(GfxContext, TargetResolution) {
@@ -37,7 +37,7 @@ TEST(GfxContext, SetFillsDefaultsByArgumentCount) {
     GfxProgram p;
     p.gfx_dest = 3;
     p.gfx_mode = 5;
-    call(p, jsfx::gfx_set, {0.5, 0.25});
+    call_varargs(jsfx::gfx_set, p, {0.5, 0.25});
     EXPECT_EQ(p.gfx_r, 0.5);
     EXPECT_EQ(p.gfx_g, 0.25);
     EXPECT_EQ(p.gfx_b, 0.5);
@@ -45,7 +45,7 @@ TEST(GfxContext, SetFillsDefaultsByArgumentCount) {
     EXPECT_EQ(p.gfx_mode, 0);
     EXPECT_EQ(p.gfx_a2, 1);
     EXPECT_EQ(p.gfx_dest, 3);
-    call(p, jsfx::gfx_set, {0.1, 0.2, 0.3, 0.4, 17, -1, 0.6});
+    call_varargs(jsfx::gfx_set, p, {0.1, 0.2, 0.3, 0.4, 17, -1, 0.6});
     EXPECT_EQ(p.gfx_mode, 17);
     EXPECT_EQ(p.gfx_dest, -1);
     EXPECT_EQ(p.gfx_a2, 0.6);
@@ -132,14 +132,14 @@ TEST(GfxContext, ClearHappensAtFirstDrawingOfAFrame) {
     p.frame(4, 4);
     EXPECT_TRUE(p.context.framebuffer_touched);  // a resize counts as a change
     EXPECT_EQ(p.pixel(0, 0), 0u);               // resize clears to transparent black
-    call(p, jsfx::gfx_rect, {0, 0, 4, 4});
+    call_varargs(jsfx::gfx_rect, p, {0, 0, 4, 4});
     EXPECT_EQ(p.pixel(3, 3), 0xFFFFFFFFu);
 
     // Same size, no clearing: the old picture stays under new drawing.
     p.frame(4, 4);
     EXPECT_FALSE(p.context.framebuffer_touched);
     p.gfx_r = 0;
-    call(p, jsfx::gfx_rect, {0, 0, 1, 1});
+    call_varargs(jsfx::gfx_rect, p, {0, 0, 1, 1});
     EXPECT_EQ(p.pixel(0, 0), 0xFF00FFFFu);
     EXPECT_EQ(p.pixel(3, 3), 0xFFFFFFFFu);
 
@@ -147,7 +147,7 @@ TEST(GfxContext, ClearHappensAtFirstDrawingOfAFrame) {
     p.gfx_clear = 0x0000FF;  // red byte first
     p.frame(4, 4);
     EXPECT_EQ(p.pixel(3, 3), 0xFFFFFFFFu);
-    call(p, jsfx::gfx_rect, {0, 0, 1, 1});
+    call_varargs(jsfx::gfx_rect, p, {0, 0, 1, 1});
     EXPECT_EQ(p.pixel(3, 3), 0x00FF0000u);
     EXPECT_TRUE(p.context.framebuffer_touched);
 }
@@ -168,19 +168,19 @@ TEST(GfxContext, RetinaScaleOptIn) {
 TEST(GfxContext, DroppedFilesCursorAndMenu) {
     GfxProgram p;
     p.context.dropped_files = {"/a.wav", "/b.wav"};
-    EXPECT_EQ(call(p, jsfx::gfx_getdropfile, {1, 5}), 1);
+    EXPECT_EQ(call_varargs(jsfx::gfx_getdropfile, p, {1, 5}), 1);
     EXPECT_EQ(*p.slots[5], "/b.wav");
-    EXPECT_EQ(call(p, jsfx::gfx_getdropfile, {2}), 0);
-    EXPECT_EQ(call(p, jsfx::gfx_getdropfile, {-1}), 0);
+    EXPECT_EQ(call_varargs(jsfx::gfx_getdropfile, p, {2}), 0);
+    EXPECT_EQ(call_varargs(jsfx::gfx_getdropfile, p, {-1}), 0);
     EXPECT_TRUE(p.context.dropped_files.empty());
 
-    call(p, jsfx::gfx_setcursor, {3e10});
+    call_varargs(jsfx::gfx_setcursor, p, {3e10});
     EXPECT_EQ(p.cursor_id, 2147483647);
-    call(p, jsfx::gfx_setcursor, {-7.9});
+    call_varargs(jsfx::gfx_setcursor, p, {-7.9});
     EXPECT_EQ(p.cursor_id, -7);
 
     *p.slots[5] = "One|Two";
-    EXPECT_EQ(call(p, jsfx::gfx_showmenu, {5}), 0);  // no callback installed
+    EXPECT_EQ(call_varargs(jsfx::gfx_showmenu, p, {5}), 0);  // no callback installed
     std::string seen;
     p.context.menu_callback = [&](const std::string& text, int32_t x, int32_t y) {
         seen = text + "@" + std::to_string(x) + "," + std::to_string(y);
@@ -188,19 +188,19 @@ TEST(GfxContext, DroppedFilesCursorAndMenu) {
     };
     p.gfx_x = 10.7;
     p.gfx_y = 20.2;
-    EXPECT_EQ(call(p, jsfx::gfx_showmenu, {5}), 2);
+    EXPECT_EQ(call_varargs(jsfx::gfx_showmenu, p, {5}), 2);
     EXPECT_EQ(seen, "One|Two@10,20");
-    EXPECT_EQ(call(p, jsfx::gfx_showmenu, {6}), 0);  // empty string
+    EXPECT_EQ(call_varargs(jsfx::gfx_showmenu, p, {6}), 0);  // empty string
 }
 
 TEST(GfxContext, NullContextLeavesOnlyStateBuiltins) {
     GfxProgram p;
     p.gfx_context = nullptr;
-    call(p, jsfx::gfx_set, {0.5});
+    call_varargs(jsfx::gfx_set, p, {0.5});
     EXPECT_EQ(p.gfx_g, 0.5);
-    call(p, jsfx::gfx_setcursor, {4});
+    call_varargs(jsfx::gfx_setcursor, p, {4});
     EXPECT_EQ(p.cursor_id, 4);
-    EXPECT_EQ(call(p, jsfx::gfx_rect, {0, 0, 4, 4}), 0);
+    EXPECT_EQ(call_varargs(jsfx::gfx_rect, p, {0, 0, 4, 4}), 0);
     double r = 9, g = 9, b = 9;
     EXPECT_EQ(jsfx::gfx_getpixel(p, &r, &g, &b), &r);
     EXPECT_EQ(r, 9);

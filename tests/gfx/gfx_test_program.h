@@ -1,28 +1,18 @@
-// A program with a drawing context, and helpers to call variadic built-ins with values.
+// A program with its own drawing context.
 #pragma once
-
-#include <initializer_list>
-#include <vector>
 
 #include "gfx/gfx_context.h"
 #include "runtime/program.h"
+#include "support/test_program.h"
 
 namespace jsfx::test {
 
-class GfxProgram : public Program {
+class GfxProgram : public jsfx::test::TestProgram {
 public:
-    GfxProgram() : Program(nullptr, 0, nullptr, 0, 0, 1 << 16) {
+    GfxProgram() : TestProgram(1 << 16) {
         gfx_context = &context;
         gfx_hq = 1;
     }
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(VariableVisitor, void*) override {}
 
     // A frame of w x h pixels that clears to black on first drawing.
     void frame(int w, int h, double scale = 1.0) {
@@ -32,14 +22,5 @@ public:
 
     GfxContext context;
 };
-
-// Calls f(program, argc, argv) with the values as fresh variables.
-template <class F>
-auto call(Program& p, F f, std::initializer_list<double> values) {
-    std::vector<double> vars(values);
-    std::vector<double*> ptrs;
-    for (double& v : vars) ptrs.push_back(&v);
-    return f(p, static_cast<int>(ptrs.size()), ptrs.data());
-}
 
 }  // namespace jsfx::test

@@ -14,6 +14,7 @@
 #include "runtime/platform.h"
 #include "runtime/serialization.h"
 #include "runtime/strings.h"
+#include "support/test_program.h"
 
 namespace {
 
@@ -268,18 +269,6 @@ TEST(Resample, RefusesWhatItCannotDo) {
 
 class AudioBuiltins : public ::testing::Test {
   protected:
-    class TestProgram : public Program {
-      public:
-        TestProgram() : Program(nullptr, 0, nullptr, 0, 0, 64) {}
-        void section_init() override {}
-        void section_slider() override {}
-        void section_block() override {}
-        void section_sample() override {}
-        void section_gfx() override {}
-        void section_serialize() override {}
-        void reset_variables() override {}
-        void enumerate_variables(jsfx::VariableVisitor, void*) override {}
-    };
 
     void TearDown() override {
         for (const auto& path : paths_)
@@ -309,7 +298,7 @@ class AudioBuiltins : public ::testing::Test {
     }
     double open_bytes(const std::string& bytes) { return open_path(write_temp(bytes)); }
 
-    TestProgram p;
+    jsfx::test::TestProgram p{64};
     std::vector<std::string> paths_;
 };
 

@@ -5,21 +5,11 @@
 
 #include "runtime/clocks.h"
 #include "runtime/program.h"
+#include "support/test_program.h"
 
 namespace {
 
-class BareProgram : public jsfx::Program {
-  public:
-    BareProgram() : Program(nullptr, 0, nullptr, 0, 0, 16) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
-};
+using BareProgram = jsfx::test::TestProgram;
 
 TEST(Clocks, WallClockIsWholeUnixSeconds) {
     BareProgram p;

@@ -9,6 +9,7 @@
 
 #include "runtime/fft.h"
 #include "runtime/program.h"
+#include "support/test_program.h"
 
 namespace {
 
@@ -18,17 +19,9 @@ using Builtin = double (*)(jsfx::Program&, double*, double*) noexcept;
 // Three pages less a little, so that running off the end and crossing a page differ.
 constexpr size_t kWords = 3 * 65536 - 1000;
 
-class BareProgram : public jsfx::Program {
+class BareProgram : public jsfx::test::TestProgram {
   public:
-    BareProgram() : Program(nullptr, 0, nullptr, 0, 0, kWords) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
+    BareProgram() : TestProgram(nullptr, 0, nullptr, 0, 0, kWords) {}
 };
 
 double call(jsfx::Program& p, Builtin f, double start, double size) {

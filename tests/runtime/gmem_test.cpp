@@ -11,6 +11,7 @@
 
 #include "runtime/gmem.h"
 #include "temp_folder.h"
+#include "support/test_program.h"
 
 namespace {
 
@@ -20,17 +21,9 @@ using jsfx::Program;
 static_assert(std::endian::native == std::endian::little,
               "file fixtures assume a little-endian host");
 
-class GMemProgram : public Program {
+class GMemProgram : public jsfx::test::TestProgram {
   public:
-    GMemProgram() : Program(nullptr, 0, nullptr, 0, 0, 16) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
+    GMemProgram() : TestProgram(nullptr, 0, nullptr, 0, 0, 16) {}
 };
 
 std::unique_ptr<GMemProgram> attached(const std::string& name) {

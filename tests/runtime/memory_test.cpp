@@ -5,22 +5,15 @@
 #include <cmath>
 
 #include "runtime/memory.h"
+#include "support/test_program.h"
 
 namespace {
 
 using jsfx::Program;
 
-class MemoryProgram : public Program {
+class MemoryProgram : public jsfx::test::TestProgram {
   public:
-    explicit MemoryProgram(int64_t size) : Program(nullptr, 0, nullptr, 0, 0, size) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
+    explicit MemoryProgram(int64_t size) : TestProgram(nullptr, 0, nullptr, 0, 0, size) {}
 };
 
 constexpr int kSize = 8;

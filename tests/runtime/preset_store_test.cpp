@@ -13,6 +13,7 @@
 #include "runtime/gmem.h"
 #include "runtime/preset_store.h"
 #include "temp_folder.h"
+#include "support/test_program.h"
 
 namespace {
 
@@ -26,17 +27,9 @@ static_assert(std::endian::native == std::endian::little,
 const jsfx::Literal kLiterals[] = {{"My:Bank", 7}, {"", 0}, {"..", 2}};
 constexpr double kMyBank = 10000, kEmptyText = 10001, kDots = 10002;
 
-class PresetProgram : public Program {
+class PresetProgram : public jsfx::test::TestProgram {
   public:
-    PresetProgram() : Program(kLiterals, 3, nullptr, 0, 0, 16) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
+    PresetProgram() : TestProgram(kLiterals, 3, nullptr, 0, 0, 16) {}
 };
 
 using Builtin = double (*)(Program&, int, double* const*);

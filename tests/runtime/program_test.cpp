@@ -1,28 +1,22 @@
 #include <gtest/gtest.h>
 
 #include "runtime/program.h"
+#include "support/test_program.h"
 
 namespace {
 
 using jsfx::Program;
 
 // A minimal effect with two named variables, one of them shadowing a built-in.
-class TinyProgram : public Program {
+class TinyProgram : public jsfx::test::TestProgram {
 public:
-    explicit TinyProgram(int64_t request) : Program(nullptr, 0, nullptr, 0, 0, request) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
+    explicit TinyProgram(int64_t request) : TestProgram(nullptr, 0, nullptr, 0, 0, request) {}
     void reset_variables() override { gain = srate_shadow = 0; }
     double* lookup_variable(const char* name) override {
         static const jsfx::NamedVariable<TinyProgram> table[] = {
             {"gain", &TinyProgram::gain}, {"srate", &TinyProgram::srate_shadow}};
         return jsfx::lookup_in_table(*this, table, 2, name);
     }
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
     double gain = 0, srate_shadow = 0;
 };
 

@@ -1,4 +1,5 @@
 #include "runtime/serialization.h"
+#include "support/test_program.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,9 @@ using jsfx::Program;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // @serialize stores a, four memory cells from 10, then b; it can be told to throw.
-class SerialProgram : public Program {
+class SerialProgram : public jsfx::test::TestProgram {
   public:
-    SerialProgram() : Program(nullptr, 0, nullptr, 0, 0, 64) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
+    SerialProgram() : TestProgram(nullptr, 0, nullptr, 0, 0, 64) {}
     void section_serialize() override {
         double h = 0, offset = 10, count = 4;
         got_a = jsfx::file_var(*this, &h, &a);
@@ -31,7 +27,6 @@ class SerialProgram : public Program {
         if (fail) throw std::runtime_error("section failed");
     }
     void reset_variables() override { a = b = 0; }
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
 
     double a = 0, b = 0;
     double got_a = 0, got_mem = 0, got_b = 0;

@@ -9,26 +9,19 @@
 
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "support/test_program.h"
 
 namespace jsfx::test {
 
 inline constexpr const char* kStringNames[] = {"#first", "#second", "#third"};
 
-class StringTestProgram : public Program {
+class StringTestProgram : public jsfx::test::TestProgram {
   public:
     // Literals may hold zero bytes (pass them as std::string_view with their length).
     explicit StringTestProgram(std::initializer_list<std::string_view> literal_texts = {},
                                int32_t named = 2, int32_t temps = 2)
         : StringTestProgram(to_literals(literal_texts), named, temps) {}
 
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(VariableVisitor, void*) override {}
 
     // Sets a writable string; false when the handle selects nothing writable.
     bool set(double handle, std::string_view text) {
@@ -44,7 +37,7 @@ class StringTestProgram : public Program {
 
   private:
     StringTestProgram(const std::vector<Literal>& literal_table, int32_t named, int32_t temps)
-        : Program(literal_table.data(), static_cast<int32_t>(literal_table.size()), kStringNames,
+        : TestProgram(literal_table.data(), static_cast<int32_t>(literal_table.size()), kStringNames,
                   named, temps, 16) {}
 
     static std::vector<Literal> to_literals(std::initializer_list<std::string_view> texts) {
@@ -54,14 +47,5 @@ class StringTestProgram : public Program {
         return table;
     }
 };
-
-// Calls a built-in that takes a count and an array of argument pointers.
-template <class Fn>
-double call_varargs(Fn fn, Program& p, std::vector<double> args) {
-    std::vector<double*> pointers;
-    for (double& a : args)
-        pointers.push_back(&a);
-    return fn(p, static_cast<int>(pointers.size()), pointers.data());
-}
 
 }  // namespace jsfx::test
