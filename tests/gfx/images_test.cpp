@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/frame_cache.h"
 #include "gfx/images.h"
 #include "gfx/raster.h"
 #include "text_test_program.h"
@@ -157,6 +158,13 @@ TEST_F(LoadImage, Failures) {
     EXPECT_EQ(load(0, 1), -1);
 }
 
+TEST_F(LoadImage, TurnsARecordingLive) {
+    p.ctx.recorder = std::make_unique<FrameRecording>();
+    EXPECT_EQ(load(0, 1), 0);
+    EXPECT_TRUE(p.ctx.recorder->live);
+    EXPECT_TRUE(p.ctx.recorder->invalidated); // a loaded image is never trusted as cached
+}
+
 TEST(ImageSize, SetAndGet) {
     TextTestProgram p;
     p.frame(4, 4);
@@ -276,6 +284,22 @@ TEST_F(Blit, AllArgumentsAndReturnValues) {
     EXPECT_EQ(call(gfx_blit, p, {0, 1, 0}), 0);
     p.gfx_context = nullptr;
     EXPECT_EQ(call(gfx_blit, p, {1, 1, 0}), 0);
+}
+
+// A recording that is not live takes blits (drawn later, if at all) but never a resize.
+TEST_F(Blit, RecordingTakesBlitsNotResizes) {
+    p.ctx.recorder = std::make_unique<FrameRecording>();
+    const FrameRecording& rec = *p.ctx.recorder;
+    EXPECT_EQ(call(gfx_blit, p, {0, 2, 0}), 0);
+    EXPECT_FALSE(p.ctx.framebuffer_touched);
+    double image = 0, w = 5, h = 6;
+    EXPECT_EQ(gfx_setimgdim(p, &image, &w, &h), 1);
+    EXPECT_EQ(p.ctx.images[0]->width(), 5);
+    ASSERT_EQ(rec.calls.size(), 2u);
+    EXPECT_EQ(rec.calls[0].kind, kCallBlit);
+    EXPECT_EQ(rec.calls[1].kind, kCallSetImgDim);
+    EXPECT_EQ(rec.calls[1].args, (std::vector<double>{0, 5, 6}));
+    EXPECT_TRUE(rec.images_touched.count(0));
 }
 
 TEST_F(Blit, RotationOnlyAboveOneNanoradian) {

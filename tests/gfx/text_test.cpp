@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/cached_font.h"
 #include "gfx/context_builtins.h"
+#include "gfx/frame_cache.h"
 #include "gfx/primitives.h"
 #include "gfx/raster.h"
 #include "gfx/text.h"
@@ -225,6 +227,15 @@ TEST(DrawStr, BuiltinFaceLayout) {
             << c.text << " flags " << (c.extra.empty() ? -1 : c.extra[0]);
         EXPECT_EQ(p.gfx_x, c.x_after) << c.text;
         EXPECT_EQ(p.gfx_y, c.y_after) << c.text;
+
+        // The same into an image stored bottom-up.
+        p.ctx.images[0] = std::make_unique<raster::Bitmap>(W, H, true);
+        p.gfx_dest = 0;
+        p.gfx_x = c.x;
+        p.gfx_y = c.y;
+        drawstr(p, kLiteral, c.extra);
+        EXPECT_TRUE(test::same_pixels(*p.ctx.images[0], want)) << c.text << " bottom-up";
+        EXPECT_EQ(p.gfx_y, c.y_after) << c.text;
     }
 }
 
@@ -402,6 +413,46 @@ TEST(DrawNumber, Precision) {
     double n = 1, digits = 0;
     p.gfx_context = nullptr;
     EXPECT_EQ(gfx_drawnumber(p, &n, &digits), &n);
+}
+
+// A recording that is not live takes no text call: the text is laid out into the scratch
+// bitmap so the pen moves as if drawn, and the call's box covers that movement.
+TEST(TextRecording, TextRunsAndFontChangesGoLive) {
+    TextTestProgram p({"ab", "Arial"});
+    p.frame(40, 20);
+    p.ctx.recorder = std::make_unique<FrameRecording>();
+    const FrameRecording& rec = *p.ctx.recorder;
+    p.gfx_x = 4;
+    p.gfx_y = 6;
+    EXPECT_EQ(drawstr(p, kLiteral), kLiteral);
+    EXPECT_EQ(p.gfx_x, 20);
+    EXPECT_FALSE(p.ctx.framebuffer_touched);
+    double n = 12.5, digits = 1;
+    gfx_drawnumber(p, &n, &digits);
+    EXPECT_EQ(p.gfx_x, 52);
+    ASSERT_EQ(rec.calls.size(), 2u);
+    EXPECT_EQ(rec.calls[0].kind, kCallDrawStr);
+    EXPECT_EQ(rec.calls[0].text, "ab");
+    EXPECT_EQ(rec.calls[1].kind, kCallDrawNumber);
+    EXPECT_EQ(rec.calls[1].args, (std::vector<double>{12.5, 1}));
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    for (const CacheRect& box : rec.boxes) {
+        EXPECT_LE(box.y0, 6);
+        EXPECT_GE(box.y1, 14);
+    }
+    EXPECT_LE(rec.boxes[0].x0, 4);
+    EXPECT_GE(rec.boxes[0].x1, 20);
+    EXPECT_LE(rec.boxes[1].x0, 20);
+    EXPECT_GE(rec.boxes[1].x1, 52);
+
+    // Defining a font makes the recording draw for real; it replays what it holds.
+    EXPECT_EQ(call(gfx_setfont, p, {1, kLiteral + 1, 12}), 1);
+    EXPECT_TRUE(rec.live);
+    EXPECT_FALSE(rec.invalidated);
+    EXPECT_TRUE(p.ctx.framebuffer_touched);
+    EXPECT_GT(ink_of(p.ctx.framebuffer).pixels, 0);
+    EXPECT_EQ(p.gfx_x, 52); // the state after the replay is the script's
+    EXPECT_EQ(p.ctx.current_font, 0);
 }
 
 // The trace switch is read once per process, so the traced calls run in a child process
