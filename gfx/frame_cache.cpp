@@ -1,42 +1,57 @@
 #include "gfx/frame_cache.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/frame_cache_internal.h"
 #include "gfx/gfx_context.h"
+#include "runtime/platform.h"
 
 namespace jsfx {
 
-namespace {
-
-FrameRecording* open_recording(Program& p) {
-    return p.gfx_context ? p.gfx_context->recorder.get() : nullptr;
+CacheRect int_box(double a, double b, double c, double d, double margin) {
+    // A NaN margin would poison every corner the same way a NaN corner does.
+    if (std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d) || std::isnan(margin))
+        return {-1073741824, -1073741824, 1073741824, 1073741824};
+    auto to_int = [](double v) { return static_cast<int32_t>(std::clamp(v, -1e9, 1e9)); };
+    return {to_int(std::floor(std::min(a, c) - margin)),
+            to_int(std::floor(std::min(b, d) - margin)),
+            to_int(std::ceil(std::max(a, c) + margin) + 1),
+            to_int(std::ceil(std::max(b, d) + margin) + 1)};
 }
 
-}  // namespace
+namespace cache {
 
-bool cache_record_call(Program& p, int32_t, int, const double* const*, const std::string*,
-                       const std::vector<double>*) {
-    return open_recording(p) != nullptr && false;
+int32_t trunc_int(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    if (v >= 2147483647.0) return 2147483647;
+    return static_cast<int32_t>(v);
 }
 
-bool cache_pixel_read(Program& p, double&, double&, double&) {
-    return open_recording(p) != nullptr && false;
+DrawState save_state(const Program& p) {
+    return {{p.gfx_r, p.gfx_g, p.gfx_b, p.gfx_a, p.gfx_a2, p.gfx_mode, p.gfx_dest, p.gfx_x, p.gfx_y,
+             p.gfx_texth},
+            p.gfx_context->current_font};
 }
 
-void cache_append_read(Program& p, double, double, double) { (void)open_recording(p); }
-
-void cache_text_box(Program& p, int, const double* const*) { (void)open_recording(p); }
-
-void cache_go_live(Program& p, const char*, bool) { (void)open_recording(p); }
-
-double gfx_hq_cache_begin(Program& p, int, double* const*) {
-    if (!p.gfx_context) return 0;
-    p.gfx_context->flush_coverage();
-    return 0;
+void restore_state(Program& p, const double* v, int32_t font) {
+    p.gfx_r = v[0];
+    p.gfx_g = v[1];
+    p.gfx_b = v[2];
+    p.gfx_a = v[3];
+    p.gfx_a2 = v[4];
+    p.gfx_mode = v[5];
+    p.gfx_dest = v[6];
+    p.gfx_x = v[7];
+    p.gfx_y = v[8];
+    p.gfx_texth = v[9];
+    p.gfx_context->current_font = font;
 }
 
-double gfx_hq_cache_end(Program& p, int, double* const*) {
-    if (!p.gfx_context) return 0;
-    p.gfx_context->flush_coverage();
-    return 0;
+bool trace_enabled() {
+    return platform::get_env("JSFX_GFX_CACHE_TRACE").has_value();
 }
 
-}  // namespace jsfx
+} // namespace cache
+} // namespace jsfx

@@ -14,7 +14,7 @@
 namespace jsfx {
 
 struct CacheRect {
-    int32_t x0, y0, x1, y1;  // x0 <= x < x1, y0 <= y < y1
+    int32_t x0, y0, x1, y1; // x0 <= x < x1, y0 <= y < y1
     bool operator==(const CacheRect&) const = default;
 };
 
@@ -43,9 +43,10 @@ enum CallKind : int32_t {
 struct CallRecord {
     int32_t kind = 0;
     std::vector<double> args;
-    std::vector<double> points;  // x, y pairs (area fills)
-    std::string text;            // text calls
-    double state[10] = {};  // gfx_r, gfx_g, gfx_b, gfx_a, gfx_a2, gfx_mode, gfx_dest, gfx_x, gfx_y, gfx_texth
+    std::vector<double> points; // x, y pairs (area fills)
+    std::string text;           // text calls
+    double state[10] =
+        {}; // gfx_r, gfx_g, gfx_b, gfx_a, gfx_a2, gfx_mode, gfx_dest, gfx_x, gfx_y, gfx_texth
     int32_t font = -1;
 };
 
@@ -87,6 +88,10 @@ struct FrameRecording {
     uint64_t hash = 0x14650FB0739D0383ull;
 };
 
+// The integer box around two corner points, widened by margin; x1 and y1 are exclusive.
+// A NaN anywhere gives a box larger than any bitmap, so it never fits a region.
+CacheRect int_box(double a, double b, double c, double d, double margin);
+
 // Hooks, each a no-op without an open recording.
 // Offers a drawing call; true when the recording took it and the caller must not draw.
 bool cache_record_call(Program& p, int32_t kind, int argc, const double* const* argv,
@@ -104,4 +109,4 @@ void cache_go_live(Program& p, const char* reason, bool force);
 double gfx_hq_cache_begin(Program& p, int argc, double* const* argv);
 double gfx_hq_cache_end(Program& p, int argc, double* const* argv);
 
-}  // namespace jsfx
+} // namespace jsfx
