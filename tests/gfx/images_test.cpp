@@ -16,7 +16,7 @@ namespace {
 using namespace jsfx;
 using raster::make_pixel;
 using raster::Pixel;
-using test::call;
+using test::call_varargs;
 using test::TextTestProgram;
 
 // --- a minimal PNG writer: 8-bit RGBA or RGB, one IDAT of stored deflate blocks ----------
@@ -234,7 +234,7 @@ class Blit : public ::testing::Test {
 
 TEST_F(Blit, DefaultsDrawTheWholeImageScaledAtThePen) {
     p.gfx_mode = 4; // nearest sampling
-    EXPECT_EQ(call(gfx_blit, p, {0, 2, 0}), 0);
+    EXPECT_EQ(call_varargs(gfx_blit, p, {0, 2, 0}), 0);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
             const bool inside = x >= 3 && x < 7 && y >= 4 && y < 8;
@@ -249,7 +249,7 @@ TEST_F(Blit, ModeBitsChooseFilterAndSourceAlpha) {
     auto blit_at = [&](double mode) {
         p.ctx.framebuffer.clear(make_pixel(1, 2, 3, 255));
         p.gfx_mode = mode;
-        call(gfx_blit, p, {0, 1, 0, 0, 0, 2, 2, 0, 0, 8, 8});
+        call_varargs(gfx_blit, p, {0, 1, 0, 0, 0, 2, 2, 0, 0, 8, 8});
     };
     blit_at(4); // nearest, source alpha: the transparent pixel leaves the background
     EXPECT_EQ(fb().at(0, 0), make_pixel(1, 2, 3, 255));
@@ -269,7 +269,7 @@ TEST_F(Blit, AllArgumentsAndReturnValues) {
     raster::Bitmap& big = *p.ctx.images[1];
     fill_pattern(big);
     p.gfx_mode = 4;
-    EXPECT_EQ(call(gfx_blit, p, {1.5, 1, 0, 1, 2, 2, 2, 10, 11, 6, 2}), 1.5);
+    EXPECT_EQ(call_varargs(gfx_blit, p, {1.5, 1, 0, 1, 2, 2, 2, 10, 11, 6, 2}), 1.5);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
             const bool inside = x >= 10 && x < 16 && y >= 11 && y < 13;
@@ -277,20 +277,20 @@ TEST_F(Blit, AllArgumentsAndReturnValues) {
                 << x << "," << y;
         }
 
-    EXPECT_EQ(call(gfx_blit, p, {7, 1}), 0);          // too few arguments
-    EXPECT_EQ(call(gfx_blit, p, {7, 1, 0}), 7);       // no such image
-    EXPECT_EQ(call(gfx_blit, p, {-2.5, 1, 0}), -2.5); // no source
+    EXPECT_EQ(call_varargs(gfx_blit, p, {7, 1}), 0);          // too few arguments
+    EXPECT_EQ(call_varargs(gfx_blit, p, {7, 1, 0}), 7);       // no such image
+    EXPECT_EQ(call_varargs(gfx_blit, p, {-2.5, 1, 0}), -2.5); // no source
     p.gfx_dest = 9;                                   // no target
-    EXPECT_EQ(call(gfx_blit, p, {0, 1, 0}), 0);
+    EXPECT_EQ(call_varargs(gfx_blit, p, {0, 1, 0}), 0);
     p.gfx_context = nullptr;
-    EXPECT_EQ(call(gfx_blit, p, {1, 1, 0}), 0);
+    EXPECT_EQ(call_varargs(gfx_blit, p, {1, 1, 0}), 0);
 }
 
 // A recording that is not live takes blits (drawn later, if at all) but never a resize.
 TEST_F(Blit, RecordingTakesBlitsNotResizes) {
     p.ctx.recorder = std::make_unique<FrameRecording>();
     const FrameRecording& rec = *p.ctx.recorder;
-    EXPECT_EQ(call(gfx_blit, p, {0, 2, 0}), 0);
+    EXPECT_EQ(call_varargs(gfx_blit, p, {0, 2, 0}), 0);
     EXPECT_FALSE(p.ctx.framebuffer_touched);
     double image = 0, w = 5, h = 6;
     EXPECT_EQ(gfx_setimgdim(p, &image, &w, &h), 1);
@@ -311,7 +311,7 @@ TEST_F(Blit, RotationOnlyAboveOneNanoradian) {
         gfx_setimgdim(q, &image, &w, &h);
         fill_pattern(*q.ctx.images[0]);
         q.gfx_mode = 4;
-        call(gfx_blit, q, {0, 1, angle, 0, 0, 2, 2, 4, 4, 8, 8, 0, 1e10});
+        call_varargs(gfx_blit, q, {0, 1, angle, 0, 0, 2, 2, 4, 4, 8, 8, 0, 1e10});
         return test::ink_of(q.ctx.framebuffer);
     };
     const test::Ink straight = blit_turned(0), tiny = blit_turned(1e-10),
@@ -338,14 +338,14 @@ TEST_F(Blit, OverlappingCopyReadsTheOldPicture) {
         }
         p.gfx_dest = source;
         p.gfx_mode = 4;
-        call(gfx_blit, p, {source, 1, 0, 0, 0, 1, 1, 0, 0, 1, 1}); // touch (clears once)
+        call_varargs(gfx_blit, p, {source, 1, 0, 0, 0, 1, 1, 0, 0, 1, 1}); // touch (clears once)
         fill_pattern(*bmp, image_target ? 255 : 0);
         for (const double shift : {3.0, -3.0}) {
             std::vector<Pixel> old;
             for (int y = 0; y < bmp->height(); ++y)
                 old.insert(old.end(), bmp->row(y), bmp->row(y) + bmp->width());
             auto old_at = [&](int x, int y) { return old[static_cast<size_t>(y * 24 + x)]; };
-            call(gfx_blit, p, {source, 1, 0, 5, 1, 12, 1, 5 + shift, 1, 12, 1});
+            call_varargs(gfx_blit, p, {source, 1, 0, 5, 1, 12, 1, 5 + shift, 1, 12, 1});
             for (int y = 0; y < bmp->height(); ++y)
                 for (int x = 0; x < 24; ++x) {
                     const int from = x - static_cast<int>(shift);

@@ -18,7 +18,7 @@
 namespace {
 
 using namespace jsfx;
-using test::call;
+using test::call_varargs;
 using test::Ink;
 using test::ink_of;
 using test::TextTestProgram;
@@ -28,7 +28,7 @@ const raster::Pixel kWhite = raster::make_pixel(255, 255, 255, 255);
 
 double drawstr(TextTestProgram& p, double handle, std::vector<double> extra = {}) {
     extra.insert(extra.begin(), handle);
-    return call(gfx_drawstr, p, extra);
+    return call_varargs(gfx_drawstr, p, extra);
 }
 
 void measure(TextTestProgram& p, double handle, double& w, double& h) {
@@ -38,7 +38,7 @@ void measure(TextTestProgram& p, double handle, double& w, double& h) {
 TEST(SetFont, DefinesSelectsAndReusesSlots) {
     TextTestProgram p({"", "Arial", std::string(200, 'x')});
     p.frame(16, 16);
-    EXPECT_EQ(call(gfx_setfont, p, {1, kLiteral, 14}), 1);
+    EXPECT_EQ(call_varargs(gfx_setfont, p, {1, kLiteral, 14}), 1);
     const FontSlot& slot = p.ctx.fonts[0];
     EXPECT_EQ(slot.face, "Arial");
     EXPECT_EQ(slot.size, 14);
@@ -50,7 +50,7 @@ TEST(SetFont, DefinesSelectsAndReusesSlots) {
     ASSERT_TRUE(font && font->has_font());
 
     // The same definition again (the face now named) changes nothing.
-    EXPECT_EQ(call(gfx_setfont, p, {1.9, kLiteral + 1, 14.7}), 1);
+    EXPECT_EQ(call_varargs(gfx_setfont, p, {1.9, kLiteral + 1, 14.7}), 1);
     EXPECT_EQ(p.ctx.font_generation, 1u);
     EXPECT_EQ(slot.font.get(), font);
 
@@ -65,13 +65,13 @@ TEST(SetFont, DefinesSelectsAndReusesSlots) {
         {{}, -1, 8},
     };
     for (const Selection& s : selections) {
-        EXPECT_EQ(call(gfx_setfont, p, s.args), 1) << s.args.size();
+        EXPECT_EQ(call_varargs(gfx_setfont, p, s.args), 1) << s.args.size();
         EXPECT_EQ(p.ctx.current_font, s.font);
         EXPECT_EQ(p.gfx_texth, s.texth);
     }
 
     // A redefinition reuses the font object and counts as a change.
-    EXPECT_EQ(call(gfx_setfont, p, {1, kLiteral, 20}), 1);
+    EXPECT_EQ(call_varargs(gfx_setfont, p, {1, kLiteral, 20}), 1);
     EXPECT_EQ(p.ctx.font_generation, 2u);
     EXPECT_EQ(slot.font.get(), font);
     EXPECT_EQ(p.gfx_texth, 20);
@@ -80,13 +80,13 @@ TEST(SetFont, DefinesSelectsAndReusesSlots) {
     EXPECT_EQ(p.gfx_texth, 20); // the next frame still reports the selected font
 
     // Defaults: size 10; long faces are cut to 127 bytes.
-    EXPECT_EQ(call(gfx_setfont, p, {3, kLiteral + 1}), 1);
+    EXPECT_EQ(call_varargs(gfx_setfont, p, {3, kLiteral + 1}), 1);
     EXPECT_EQ(p.ctx.fonts[2].size, 10);
-    EXPECT_EQ(call(gfx_setfont, p, {4, kLiteral + 2, 12}), 1);
+    EXPECT_EQ(call_varargs(gfx_setfont, p, {4, kLiteral + 2, 12}), 1);
     EXPECT_EQ(p.ctx.fonts[3].face, std::string(127, 'x'));
 
     p.gfx_context = nullptr;
-    EXPECT_EQ(call(gfx_setfont, p, {1}), 0);
+    EXPECT_EQ(call_varargs(gfx_setfont, p, {1}), 0);
 }
 
 TEST(SetFont, FlagLetters) {
@@ -111,7 +111,7 @@ TEST(SetFont, FlagLetters) {
     };
     int index = 1;
     for (const Case& c : cases) {
-        EXPECT_EQ(call(gfx_setfont, p, {static_cast<double>(index), kLiteral, 12, c.value}), 1);
+        EXPECT_EQ(call_varargs(gfx_setfont, p, {static_cast<double>(index), kLiteral, 12, c.value}), 1);
         const FontSlot& slot = p.ctx.fonts[static_cast<size_t>(index - 1)];
         EXPECT_EQ(slot.flags, c.flags) << c.value;
         ASSERT_TRUE(slot.font);
@@ -123,7 +123,7 @@ TEST(SetFont, FlagLetters) {
     auto ink_with = [&](double flags) {
         TextTestProgram q({"Arial", "HHHH"});
         q.frame(120, 40);
-        call(gfx_setfont, q, {1, kLiteral, 24, flags});
+        call_varargs(gfx_setfont, q, {1, kLiteral, 24, flags});
         drawstr(q, kLiteral + 1);
         return ink_of(q.ctx.framebuffer).pixels;
     };
@@ -134,13 +134,13 @@ TEST(SetFont, HeightFromSize) {
     TextTestProgram p({"Arial"});
     p.frame(16, 16);
     for (double size : {1.0, 0.0, -3.0}) {
-        EXPECT_EQ(call(gfx_setfont, p, {1, kLiteral, size}), 1);
+        EXPECT_EQ(call_varargs(gfx_setfont, p, {1, kLiteral, size}), 1);
         EXPECT_EQ(p.ctx.fonts[0].texth, 1);
         EXPECT_EQ(p.gfx_texth, 1);
         EXPECT_LE(p.ctx.fonts[0].font->line_height(), 3) << size; // a one-pixel em
     }
     // The size sets the character height (0.95 of it), so a line is taller than the size.
-    call(gfx_setfont, p, {1, kLiteral, 100});
+    call_varargs(gfx_setfont, p, {1, kLiteral, 100});
     EXPECT_GT(p.ctx.fonts[0].font->line_height(), 100);
     EXPECT_LT(p.ctx.fonts[0].font->line_height(), 130);
 }
@@ -242,7 +242,7 @@ TEST(DrawStr, BuiltinFaceLayout) {
 TEST(DrawStr, PenColourOpacityAndMode) {
     TextTestProgram p({"#"});
     p.frame(8, 8);
-    call(gfx_set, p, {1, 0.5, 0.25, 0.5});
+    call_varargs(gfx_set, p, {1, 0.5, 0.25, 0.5});
     p.gfx_clear = -1;
     p.ctx.framebuffer.clear(raster::make_pixel(0, 0, 200, 255));
     drawstr(p, kLiteral);
@@ -283,7 +283,7 @@ class FontText : public ::testing::Test {
   protected:
     void SetUp() override {
         p.frame(160, 120);
-        ASSERT_EQ(call(gfx_setfont, p, {1, 10000, 20}), 1);
+        ASSERT_EQ(call_varargs(gfx_setfont, p, {1, 10000, 20}), 1);
         ASSERT_EQ(p.ctx.current_font, 0);
     }
     void size_of(double handle, double& w, double& h) {
@@ -446,7 +446,7 @@ TEST(TextRecording, TextRunsAndFontChangesGoLive) {
     EXPECT_GE(rec.boxes[1].x1, 52);
 
     // Defining a font makes the recording draw for real; it replays what it holds.
-    EXPECT_EQ(call(gfx_setfont, p, {1, kLiteral + 1, 12}), 1);
+    EXPECT_EQ(call_varargs(gfx_setfont, p, {1, kLiteral + 1, 12}), 1);
     EXPECT_TRUE(rec.live);
     EXPECT_FALSE(rec.invalidated);
     EXPECT_TRUE(p.ctx.framebuffer_touched);
@@ -472,15 +472,15 @@ void traced_calls() {
     p.frame(16, 16);
     p.gfx_x = 3;
     p.gfx_y = 4.5;
-    call(gfx_rect, p, {1, 2, 3, 4});
+    call_varargs(gfx_rect, p, {1, 2, 3, 4});
     p.gfx_mode = 2;
     p.gfx_dest = 0.25;
-    call(gfx_drawstr, p, {kLiteral, 1, 0.1, 1e300});
+    call_varargs(gfx_drawstr, p, {kLiteral, 1, 0.1, 1e300});
     double n = 1, digits = 2, w = 0, h = 0, s = kLiteral;
     gfx_drawnumber(p, &n, &digits); // not traced
     gfx_measurestr(p, &s, &w, &h);  // not traced
     p.gfx_context = nullptr;        // text traces even without a context
-    call(gfx_drawstr, p, {7777});
+    call_varargs(gfx_drawstr, p, {7777});
     std::fflush(stderr);
     std::exit(0);
 }

@@ -1,5 +1,5 @@
 // A small program with string literals and numbered files, attached to its own drawing
-// context, with helpers to call the gfx built-ins with plain values.
+// context, with helpers to inspect pixels.
 #pragma once
 
 #include <algorithm>
@@ -10,23 +10,15 @@
 #include "gfx/bitmap.h"
 #include "gfx/gfx_context.h"
 #include "runtime/program.h"
+#include "support/test_program.h"
 
 namespace jsfx::test {
 
-class TextTestProgram : public Program {
+class TextTestProgram : public TestProgram {
   public:
     // Literal k has the string handle 10000 + k.
     explicit TextTestProgram(std::initializer_list<std::string_view> literal_texts = {})
         : TextTestProgram(to_literals(literal_texts)) {}
-
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(VariableVisitor, void*) override {}
 
     // Starts a frame of w x h pixels at scale 1 (pen colour white, opaque, copy mode).
     // A resize counts as drawing, so a second frame starts untouched: the framebuffer
@@ -47,8 +39,8 @@ class TextTestProgram : public Program {
 
   private:
     explicit TextTestProgram(const std::vector<Literal>& literal_table)
-        : Program(literal_table.data(), static_cast<int32_t>(literal_table.size()), nullptr, 0, 0,
-                  16) {
+        : TestProgram(literal_table.data(), static_cast<int32_t>(literal_table.size()), nullptr, 0,
+                      0, 16) {
         gfx_context = &ctx;
     }
 
@@ -59,14 +51,6 @@ class TextTestProgram : public Program {
         return table;
     }
 };
-
-// Calls a built-in that takes a count and an array of argument pointers.
-template <class Fn> auto call(Fn fn, Program& p, std::vector<double> args) {
-    std::vector<double*> pointers;
-    for (double& a : args)
-        pointers.push_back(&a);
-    return fn(p, static_cast<int>(pointers.size()), pointers.data());
-}
 
 // Pixels that differ from background, with their bounding box (right, bottom exclusive).
 struct Ink {
