@@ -368,6 +368,24 @@ TEST_F(FrameCache, CallOutsideTheRectanglesIsNeverKept) {
     }
 }
 
+// A text call's box is finished from where the pen went: text running past the
+// region's right edge (x 38) spoils it.
+TEST_F(FrameCache, TextRunningOutOfTheRectanglesIsNeverKept) {
+    Scene s;
+    const Mid text = [](Canvas& c) {
+        *write_string(c.p, 5) = "Hi";
+        c.p.gfx_x = 30;
+        c.p.gfx_y = 12;
+        call(gfx_drawstr, c.p, {5});
+    };
+    frame(s, text);
+    std::string trace = traced([&] { EXPECT_EQ(frame(s, text).ended, 0); });
+    // Pen from 30 to 46 over a line of 8: (26, 8) to (51, 25) with the margin of 4.
+    EXPECT_NE(trace.find("(kind 8 'Hi' 5 0 0 0 at 30,12) at [26,8)-[51,25) is outside"),
+              std::string::npos)
+        << trace;
+}
+
 TEST_F(FrameCache, TakenLineToMovesThePenOnlyWhereALineCouldBeDrawn) {
     Scene s;
     frame(s);
