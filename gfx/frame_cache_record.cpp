@@ -146,6 +146,25 @@ void hash_call(GfxContext& ctx, const Program& p, const FrameRecording& rec, con
     }
 }
 
+// An image joins images_touched. From here on its generation says nothing about what
+// the recorded calls drew (not drawn at all while the recording is not live), so blits
+// and reads from it rely on the hash: what the calls draw over counts as much as the
+// calls, or a region that draws over its own last picture would be kept stale.
+void touch_image(GfxContext& ctx, FrameRecording& rec, int32_t index) {
+    if (!rec.images_touched.insert(index).second) return;
+    if (index < 0 || index >= GfxContext::kImageCount) return;
+    const raster::Bitmap* image = ctx.images[static_cast<size_t>(index)].get();
+    if (!image) return;
+    uint64_t& h = rec.hash;
+    hash_int(h, image->width());
+    hash_int(h, image->height());
+    for (int y = 0; y < image->height(); ++y) {
+        const raster::Pixel* row = image->row(y);
+        for (int x = 0; x < image->width(); ++x)
+            hash_u64(h, row[x]);
+    }
+}
+
 } // namespace
 
 bool cache_record_call(Program& p, int32_t kind, int argc, const double* const* argv,
@@ -177,7 +196,7 @@ bool cache_record_call(Program& p, int32_t kind, int argc, const double* const* 
 
     const double dest = call.state[6];
     if (kind == kCallSetImgDim) {
-        rec->images_touched.insert(trunc_int(first));
+        touch_image(ctx, *rec, trunc_int(first));
     } else if (addresses_framebuffer(dest)) {
         bool text_like = false;
         CacheRect box = call_box(ctx, p, *rec, call, text_like);
@@ -185,7 +204,7 @@ bool cache_record_call(Program& p, int32_t kind, int argc, const double* const* 
         rec->boxes.push_back(box);
         rec->box_owner.push_back(rec->calls.size());
     } else if (dest >= 0) {
-        rec->images_touched.insert(trunc_int(dest));
+        touch_image(ctx, *rec, trunc_int(dest));
     }
     rec->calls.push_back(std::move(call));
 
