@@ -62,6 +62,9 @@ raster::Pixel clear_colour(double gfx_clear) {
 }
 
 void GfxContext::begin_frame(Program& p, int32_t width, int32_t height, double scale) {
+    // A region the script left open would otherwise send every later call to the
+    // scratch bitmap, frame after frame: it ends with its frame.
+    recorder.reset();
     flush_coverage();
     hq_enabled = p.gfx_hq > 0.5;
     retina_scale = scale > 0 ? scale : 1.0;

@@ -18,32 +18,18 @@
 #include "gfx/text.h"
 #include "runtime/platform.h"
 #include "runtime/strings.h"
+#include "support/test_program.h"
 
 namespace jsfx {
 namespace {
 
 using raster::Pixel;
 
-class SceneProgram : public Program {
-  public:
-    SceneProgram() : Program(nullptr, 0, nullptr, 0, 0, 4096) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(VariableVisitor, void*) override {}
+struct SceneProgram : test::TestProgram {
+    SceneProgram() : TestProgram(4096) {}
 };
 
-// Calls a built-in with fresh argument variables, as translated code does.
-template <class F> auto call(F f, Program& p, std::vector<double> args) {
-    std::vector<double*> pointers;
-    for (double& a : args)
-        pointers.push_back(&a);
-    return f(p, static_cast<int>(pointers.size()), pointers.data());
-}
+using test::call_varargs;
 
 void set_pen(Program& p, double r, double g, double b) {
     p.gfx_r = r;
@@ -121,12 +107,12 @@ FrameResult draw_scene(Canvas& c, const Scene& s, const Mid& mid = {}) {
     p.gfx_hq = s.hq;
     c.ctx->begin_frame(p, s.width, s.height, 1.0);
     set_pen(p, s.backdrop, s.backdrop, s.backdrop);
-    call(gfx_rect, p, {0, 0, static_cast<double>(s.width), static_cast<double>(s.height)});
-    r.begun = call(gfx_hq_cache_begin, p, {1});
+    call_varargs(gfx_rect, p, {0, 0, static_cast<double>(s.width), static_cast<double>(s.height)});
+    r.begun = call_varargs(gfx_hq_cache_begin, p, {1});
     if (s.outside) {
         p.gfx_x = 3;
         p.gfx_y = 4;
-        call(gfx_hq_disc, p, {50, 40, 5});
+        call_varargs(gfx_hq_disc, p, {50, 40, 5});
     }
     if (s.image) {
         double index = 2, w = 8, h = 6;
@@ -134,21 +120,21 @@ FrameResult draw_scene(Canvas& c, const Scene& s, const Mid& mid = {}) {
         p.gfx_dest = 2;
         if (s.image_cleared) {
             set_pen(p, 0, 0, 0.5);
-            call(gfx_rect, p, {0, 0, 8, 6});
+            call_varargs(gfx_rect, p, {0, 0, 8, 6});
         }
         set_pen(p, 0.1, 0.9, 0.4);
         p.gfx_a = 0.5;
-        call(gfx_hq_disc, p, {3, 3, 3});
+        call_varargs(gfx_hq_disc, p, {3, 3, 3});
         // A shape elsewhere in between: the two image discs are composited one by one.
         p.gfx_dest = -1;
-        call(gfx_hq_disc, p, {30, 25, 2});
+        call_varargs(gfx_hq_disc, p, {30, 25, 2});
         p.gfx_dest = 2;
-        call(gfx_hq_disc, p, {5, 3, 3});
+        call_varargs(gfx_hq_disc, p, {5, 3, 3});
         p.gfx_a = 1;
         p.gfx_dest = -1;
         p.gfx_x = 26;
         p.gfx_y = 12;
-        call(gfx_blit, p, {s.blit_source, 1, s.blit_angle});
+        call_varargs(gfx_blit, p, {s.blit_source, 1, s.blit_angle});
         if (s.read_image) {
             p.gfx_dest = 2;
             p.gfx_x = 4;
@@ -164,23 +150,23 @@ FrameResult draw_scene(Canvas& c, const Scene& s, const Mid& mid = {}) {
         set_pen(p, 0.9, 0.9, 0.9);
         p.gfx_x = 12;
         p.gfx_y = 12;
-        call(gfx_drawstr, p, {5});
+        call_varargs(gfx_drawstr, p, {5});
         double number = 7, digits = 0;
         p.gfx_x = 12;
         p.gfx_y = 18;
         gfx_drawnumber(p, &number, &digits);
-        if (s.clipped_text) call(gfx_drawstr, p, {5, 0, 33, 27});
+        if (s.clipped_text) call_varargs(gfx_drawstr, p, {5, 0, 33, 27});
     }
     set_pen(p, s.colour, 0.3, 0.1);
-    call(gfx_hq_disc, p, {s.disc_x, 20, 6});
-    call(gfx_hq_disc, p, {s.disc_x + 5, 22, 6});
-    call(gfx_rect, p, {10, 10, 6, 5, 0});
+    call_varargs(gfx_hq_disc, p, {s.disc_x, 20, 6});
+    call_varargs(gfx_hq_disc, p, {s.disc_x + 5, 22, 6});
+    call_varargs(gfx_rect, p, {10, 10, 6, 5, 0});
     p.gfx_x = 12;
     p.gfx_y = 12;
-    call(gfx_lineto, p, {30, 28});
-    call(gfx_lineto, p, {14, 26});
+    call_varargs(gfx_lineto, p, {30, 28});
+    call_varargs(gfx_lineto, p, {14, 26});
     p.gfx_a = 0.5;
-    call(gfx_circle, p, {24, 18, 4});
+    call_varargs(gfx_circle, p, {24, 18, 4});
     p.gfx_a = 1;
     if (s.read_pixel) {
         p.gfx_x = s.disc_x;
@@ -188,7 +174,7 @@ FrameResult draw_scene(Canvas& c, const Scene& s, const Mid& mid = {}) {
         gfx_getpixel(p, &r.read[0], &r.read[1], &r.read[2]);
         // What the script draws next depends on what it read.
         set_pen(p, r.read[1], r.read[2], r.read[0]);
-        call(gfx_rect, p, {30, 10, 4, 4});
+        call_varargs(gfx_rect, p, {30, 10, 4, 4});
     }
     if (s.read_outside) {
         p.gfx_x = 60;
@@ -197,11 +183,11 @@ FrameResult draw_scene(Canvas& c, const Scene& s, const Mid& mid = {}) {
         gfx_getpixel(p, &r.read[0], &g, &b);
     }
     if (mid) mid(c);
-    r.ended = call(gfx_hq_cache_end, p, {1, s.region_x, s.region_y, s.region_w, s.region_h});
+    r.ended = call_varargs(gfx_hq_cache_end, p, {1, s.region_x, s.region_y, s.region_w, s.region_h});
     r.pen_x = p.gfx_x;
     r.pen_y = p.gfx_y;
     set_pen(p, 0.9, 0.9, 0.2);
-    call(gfx_rect, p, {44, 36, 10, 6});
+    call_varargs(gfx_rect, p, {44, 36, 10, 6});
     c.ctx->flush_coverage();
     return r;
 }
@@ -289,9 +275,9 @@ TEST_F(FrameCache, DisabledCacheNeverRecordsAndEndStillFlushes) {
     // A shape pending in the coverage batch reaches the pixels at the end call.
     off.ctx->begin_frame(off.p, 64, 48, 1.0);
     set_pen(off.p, 1, 0, 0);
-    call(gfx_hq_disc, off.p, {20, 20, 6});
+    call_varargs(gfx_hq_disc, off.p, {20, 20, 6});
     EXPECT_EQ(off.at(20, 20), 0u);
-    call(gfx_hq_cache_end, off.p, {1, 0, 0, 64, 48});
+    call_varargs(gfx_hq_cache_end, off.p, {1, 0, 0, 64, 48});
     EXPECT_EQ(off.at(20, 20), raster::make_pixel(255, 0, 0, 255));
 }
 
@@ -376,7 +362,7 @@ TEST_F(FrameCache, TextRunningOutOfTheRectanglesIsNeverKept) {
         *write_string(c.p, 5) = "Hi";
         c.p.gfx_x = 30;
         c.p.gfx_y = 12;
-        call(gfx_drawstr, c.p, {5});
+        call_varargs(gfx_drawstr, c.p, {5});
     };
     frame(s, text);
     std::string trace = traced([&] { EXPECT_EQ(frame(s, text).ended, 0); });
@@ -398,10 +384,10 @@ TEST_F(FrameCache, TakenLineToMovesThePenOnlyWhereALineCouldBeDrawn) {
         }
         p.gfx_x = 1;
         p.gfx_y = 2;
-        call(gfx_lineto, p, {5, 6});
+        call_varargs(gfx_lineto, p, {5, 6});
         if (&c == &cached) pen[0] = p.gfx_x, pen[1] = p.gfx_y;
         p.gfx_dest = 7; // no such image: a real call would not move the pen either
-        call(gfx_lineto, p, {9, 9});
+        call_varargs(gfx_lineto, p, {9, 9});
         if (&c == &cached) pen[2] = p.gfx_x, pen[3] = p.gfx_y;
         p.gfx_dest = -1;
         p.gfx_x = 14;
@@ -457,7 +443,7 @@ TEST_F(FrameCache, UntrustworthyCallsSwitchToLiveDrawing) {
     const Case cases[] = {
         {"cache 1: live (blit from the framebuffer)\n", "not cacheable",
          [](Canvas& c) {
-             call(gfx_blit, c.p, {-1, 1, 0, 8, 8, 4, 4, 28, 20, 4, 4});
+             call_varargs(gfx_blit, c.p, {-1, 1, 0, 8, 8, 4, 4, 28, 20, 4, 4});
          }},
         {"cache 1: live (gfx_loadimg)\n", "not cacheable",
          [](Canvas& c) {
@@ -472,8 +458,8 @@ TEST_F(FrameCache, UntrustworthyCallsSwitchToLiveDrawing) {
         {"cache 1: live (font defined)\n", nullptr,
          [](Canvas& c) {
              *write_string(c.p, 6) = "Sans";
-             call(gfx_setfont, c.p, {1, 6, 11});
-             call(gfx_setfont, c.p, {0});
+             call_varargs(gfx_setfont, c.p, {1, 6, 11});
+             call_varargs(gfx_setfont, c.p, {0});
          }},
     };
     for (const Case& k : cases) {
@@ -518,14 +504,14 @@ TEST_F(FrameCache, RotatedBlitIsNeverKept) {
 TEST_F(FrameCache, MismatchedEndLeavesTheRecordingOpen) {
     Program& p = cached.p;
     cached.ctx->begin_frame(p, 64, 48, 1.0);
-    EXPECT_EQ(call(gfx_hq_cache_begin, p, {1}), 1);
+    EXPECT_EQ(call_varargs(gfx_hq_cache_begin, p, {1}), 1);
     set_pen(p, 1, 0, 0);
-    call(gfx_hq_disc, p, {20, 20, 6});
-    EXPECT_EQ(call(gfx_hq_cache_end, p, {2, 0, 0, 64, 48}), 0);
+    call_varargs(gfx_hq_disc, p, {20, 20, 6});
+    EXPECT_EQ(call_varargs(gfx_hq_cache_end, p, {2, 0, 0, 64, 48}), 0);
     ASSERT_NE(cached.ctx->recorder, nullptr);
     EXPECT_EQ(cached.ctx->recorder->id, 1);
     EXPECT_EQ(cached.ctx->recorder->calls.size(), 1u);
-    EXPECT_EQ(call(gfx_hq_cache_end, p, {1, 0, 0, 64, 48}), 0);
+    EXPECT_EQ(call_varargs(gfx_hq_cache_end, p, {1, 0, 0, 64, 48}), 0);
     EXPECT_EQ(cached.ctx->recorder, nullptr);
     EXPECT_EQ(cached.at(20, 20), raster::make_pixel(255, 0, 0, 255));
 }
@@ -537,11 +523,11 @@ TEST_F(FrameCache, NestedBeginSpoilsTheOpenRegion) {
     FrameResult r;
     std::string trace = traced([&] {
         r = frame(s, [&](Canvas& c) {
-            EXPECT_EQ(call(gfx_hq_cache_begin, c.p, {2}), 0);
+            EXPECT_EQ(call_varargs(gfx_hq_cache_begin, c.p, {2}), 0);
             if (&c == &cached) {
                 EXPECT_TRUE(c.ctx->recorder->invalidated);
             }
-            EXPECT_EQ(call(gfx_hq_cache_end, c.p, {2, 0, 0, 10, 10}), 0);
+            EXPECT_EQ(call_varargs(gfx_hq_cache_end, c.p, {2, 0, 0, 10, 10}), 0);
         });
     });
     EXPECT_EQ(r.ended, 0);
@@ -551,9 +537,9 @@ TEST_F(FrameCache, NestedBeginSpoilsTheOpenRegion) {
 TEST_F(FrameCache, CallHashFollowsTheListedOrder) {
     Program& p = cached.p;
     cached.ctx->begin_frame(p, 16, 16, 1.0);
-    call(gfx_hq_cache_begin, p, {4});
+    call_varargs(gfx_hq_cache_begin, p, {4});
     p.gfx_x = 7.25;
-    call(gfx_rect, p, {1, 2, 3, 4});
+    call_varargs(gfx_rect, p, {1, 2, 3, 4});
     uint64_t h = 0x14650FB0739D0383ull;
     auto step = [&](uint64_t v) { h = (h ^ v) * 0x100000001B3ull; };
     auto step_double = [&](double v) { step(std::bit_cast<uint64_t>(v)); };
@@ -567,7 +553,7 @@ TEST_F(FrameCache, CallHashFollowsTheListedOrder) {
     step(0xFFFFFFFFFFFFFFFFull); // the built-in face, -1 sign-extended
     step(0);                     // font generation
     EXPECT_EQ(cached.ctx->recorder->hash, h);
-    call(gfx_hq_cache_end, p, {4});
+    call_varargs(gfx_hq_cache_end, p, {4});
 }
 
 // Every change to a kept region is noticed: the frame after it matches drawing
@@ -678,3 +664,26 @@ TEST_F(FrameCache, AnySequenceOfFramesMatchesDrawingWithoutTheCache) {
 
 } // namespace
 } // namespace jsfx
+
+namespace jsfx {
+namespace {
+
+TEST(FrameCacheRegion, RegionLeftOpenEndsWithItsFrame) {
+    Canvas c(true);
+    Scene s;
+    draw_scene(c, s);
+    draw_scene(c, s);
+    // Third frame: the region records without drawing, and the script never ends it.
+    c.ctx->begin_frame(c.p, s.width, s.height, 1.0);
+    set_pen(c.p, s.backdrop, s.backdrop, s.backdrop);
+    call_varargs(gfx_rect, c.p, {0, 0, static_cast<double>(s.width), static_cast<double>(s.height)});
+    ASSERT_EQ(call_varargs(gfx_hq_cache_begin, c.p, {1}), 1);
+    ASSERT_FALSE(c.ctx->recorder->live);
+    c.ctx->begin_frame(c.p, s.width, s.height, 1.0);
+    set_pen(c.p, 1, 1, 1);
+    call_varargs(gfx_rect, c.p, {2, 2, 4, 4});
+    EXPECT_EQ(c.at(3, 3), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace jsfx
