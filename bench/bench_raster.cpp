@@ -92,19 +92,30 @@ const Scene& scene() {
             sc.rings.push_back({x(32), y(32), outer - rng.uniform(1.5, 4.0), outer});
             const double r = rng.uniform(12.0, 30.0), t = rng.uniform(2.0, 5.0);
             const double a0 = rng.uniform(-2.4, 0.0);
-            sc.bands.push_back({x(36), y(36), r - t / 2, r + t / 2, a0, a0 + rng.uniform(0.3, 4.5)});
+            sc.bands.push_back(
+                {x(36), y(36), r - t / 2, r + t / 2, a0, a0 + rng.uniform(0.3, 4.5)});
             const double w = rng.uniform(30.0, 160.0), h = rng.uniform(14.0, 60.0);
             sc.rrects.push_back({rng.uniform(0, kWidth - w), rng.uniform(0, kHeight - h), w, h,
                                  rng.uniform(3.0, 8.0)});
             // Diagonal: never closer than about 10 degrees to an axis.
-            const double angle = rng.uniform(0.17, kPi / 2 - 0.17) + kPi / 2 * std::floor(rng.uniform(0, 4));
+            const double angle =
+                rng.uniform(0.17, kPi / 2 - 0.17) + kPi / 2 * std::floor(rng.uniform(0, 4));
             const double length = rng.uniform(20.0, 200.0);
             const double x1 = x(210), y1 = y(210);
-            sc.lines.push_back({x1, y1, x1 + length * std::cos(angle), y1 + length * std::sin(angle)});
+            sc.lines.push_back(
+                {x1, y1, x1 + length * std::cos(angle), y1 + length * std::sin(angle)});
         }
-        static const char* const kTexts[] = {"Attack",   "Decay 120 ms", "Sustain -6.0 dB",
-                                             "Release",  "Output +1.5 dB", "Graphite",
-                                             "A", "B", "Copy", "Input 0.0 dB", "Scale 87 %"};
+        static const char* const kTexts[] = {"Attack",
+                                             "Decay 120 ms",
+                                             "Sustain -6.0 dB",
+                                             "Release",
+                                             "Output +1.5 dB",
+                                             "Graphite",
+                                             "A",
+                                             "B",
+                                             "Copy",
+                                             "Input 0.0 dB",
+                                             "Scale 87 %"};
         for (int i = 0; i < kLabels; ++i)
             sc.labels.push_back({x(60), y(20), kTexts[i % std::size(kTexts)]});
         return sc;
@@ -203,7 +214,8 @@ class FrameProgram : public Program {
 double call(Program& p, double (*builtin)(Program&, int, double* const*),
             std::vector<double> args) {
     std::vector<double*> argv;
-    for (double& a : args) argv.push_back(&a);
+    for (double& a : args)
+        argv.push_back(&a);
     return builtin(p, static_cast<int>(argv.size()), argv.data());
 }
 
@@ -267,7 +279,8 @@ template <class Shape, class Draw>
 void run_cairo(benchmark::State& state, const std::vector<Shape>& shapes, Draw draw) {
     CairoCanvas canvas;
     for (auto _ : state) {
-        for (const Shape& s : shapes) draw(canvas.cr, s);
+        for (const Shape& s : shapes)
+            draw(canvas.cr, s);
         canvas.finish();
     }
 }

@@ -49,8 +49,8 @@ void reference_composite(const CoverageAccumulator& acc, Bitmap& bmp, Pixel colo
             for (int shift = 0; shift < 32; shift += 8) {
                 const int p = (bmp.at(x, y) >> shift) & 255, c = (colour >> shift) & 255;
                 const int a1 = std::min(a, 256);
-                const int v = mode == 0 ? c + (p - c) * (256 - a1) / 256
-                                        : std::min(255, p + c * a1 / 256);
+                const int v =
+                    mode == 0 ? c + (p - c) * (256 - a1) / 256 : std::min(255, p + c * a1 / 256);
                 out |= static_cast<Pixel>(v & 255) << shift;
             }
             bmp.at(x, y) = out;
@@ -97,9 +97,9 @@ TEST(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
                 for (int y = 0; y < kH; ++y)
                     for (int x = 0; x < kW; ++x)
                         if (got.at(x, y) != want.at(x, y) && ++wrong <= 3)
-                            ADD_FAILURE() << std::hex << "colour " << colour << std::dec
-                                          << " alpha " << alpha << " mode " << mode << " at "
-                                          << x << "," << y;
+                            ADD_FAILURE()
+                                << std::hex << "colour " << colour << std::dec << " alpha " << alpha
+                                << " mode " << mode << " at " << x << "," << y;
             }
         }
     }
