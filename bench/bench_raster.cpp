@@ -219,6 +219,45 @@ double call(Program& p, double (*builtin)(Program&, int, double* const*),
     return builtin(p, static_cast<int>(argv.size()), argv.data());
 }
 
+// The same shapes through the built-ins a script calls (gfx_hq_disc and friends, which
+// offset points by half a pixel: the arguments here undo that), for their overhead per
+// call: trace and recording checks, target, pen, the change counter.
+template <class Shape, class Call>
+void run_builtins(benchmark::State& state, const std::vector<Shape>& shapes, Call call_shape) {
+    FrameProgram p;
+    GfxContext ctx;
+    p.gfx_context = &ctx;
+    p.gfx_hq = 1;
+    p.gfx_clear = kBackground[0] + 256.0 * kBackground[1] + 65536.0 * kBackground[2];
+    ctx.begin_frame(p, kWidth, kHeight, 1.0);
+    p.gfx_r = kRed, p.gfx_g = kGreen, p.gfx_b = kBlue, p.gfx_a = kOpacity;
+    for (auto _ : state) {
+        for (const Shape& s : shapes)
+            call_shape(p, s);
+        ctx.flush_coverage();
+        benchmark::DoNotOptimize(ctx.framebuffer.bits());
+        benchmark::ClobberMemory();
+    }
+}
+
+void call_disc(Program& p, const Disc& d) {
+    call(p, gfx_hq_disc, {d.cx - 0.5, d.cy - 0.5, d.r});
+}
+void call_ring(Program& p, const Ring& r) {
+    call(p, gfx_hq_arc,
+         {r.cx - 0.5, r.cy - 0.5, (r.inner + r.outer) / 2, 0, 2 * kPi, r.outer - r.inner});
+}
+void call_band(Program& p, const Band& b) {
+    call(p, gfx_hq_arc,
+         {b.cx - 0.5, b.cy - 0.5, (b.inner + b.outer) / 2, b.a0, b.a1, b.outer - b.inner});
+}
+void call_rrect(Program& p, const RoundRect& r) {
+    call(p, gfx_hq_rrect, {r.x, r.y, r.w, r.h, r.r});
+}
+void call_line(Program& p, const Segment& s) {
+    call(p, gfx_hq_line, {s.x1 - 0.5, s.y1 - 0.5, s.x2 - 0.5, s.y2 - 0.5, 1, 2});
+}
+
 // One editor frame's fixed cost: begin_frame, the clear on the first drawing (a
 // full-frame panel rectangle), a full-frame translucent rounded rectangle and the flush
 // that composites it.
@@ -367,29 +406,33 @@ void cairo_frame(benchmark::State& state) {
 
 // --- registration and ratios ----------------------------------------------------------
 
-const char* const kKinds[] = {"disc", "ring", "arc", "rrect", "line", "text", "frame"};
+// Shape kinds with a ratio line; the frame benchmarks only show their times.
+const char* const kKinds[] = {"disc", "ring", "arc", "rrect", "line", "text"};
 
 template <class Fn> void add(const std::string& name, Fn fn) {
     benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMicrosecond);
 }
 
-template <class Shape, class Build, class Draw>
-void add_kind(const char* kind, const std::vector<Shape>& shapes, Build build, Draw draw) {
+template <class Shape, class Build, class Call, class Draw>
+void add_kind(const char* kind, const std::vector<Shape>& shapes, Build build, Call call_shape,
+              Draw draw) {
     add(std::string("ours/") + kind,
         [&shapes, build](benchmark::State& s) { run_ours(s, shapes, build, false); });
     add(std::string("ours_each/") + kind,
         [&shapes, build](benchmark::State& s) { run_ours(s, shapes, build, true); });
+    add(std::string("ours_builtin/") + kind,
+        [&shapes, call_shape](benchmark::State& s) { run_builtins(s, shapes, call_shape); });
     add(std::string("cairo/") + kind,
         [&shapes, draw](benchmark::State& s) { run_cairo(s, shapes, draw); });
 }
 
 void register_benchmarks() {
     const Scene& sc = scene();
-    add_kind("disc", sc.discs, build_disc, cairo_disc);
-    add_kind("ring", sc.rings, build_ring, cairo_ring);
-    add_kind("arc", sc.bands, build_band, cairo_band);
-    add_kind("rrect", sc.rrects, build_rrect, cairo_rrect);
-    add_kind("line", sc.lines, build_line, [](cairo_t* cr, const Segment& s) {
+    add_kind("disc", sc.discs, build_disc, call_disc, cairo_disc);
+    add_kind("ring", sc.rings, build_ring, call_ring, cairo_ring);
+    add_kind("arc", sc.bands, build_band, call_band, cairo_band);
+    add_kind("rrect", sc.rrects, build_rrect, call_rrect, cairo_rrect);
+    add_kind("line", sc.lines, build_line, call_line, [](cairo_t* cr, const Segment& s) {
         cairo_set_line_width(cr, 1.0);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
         cairo_line(cr, s);
