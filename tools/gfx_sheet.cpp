@@ -78,8 +78,8 @@ class SheetProgram : public Program {
         blend_modes(470);
         font_flags(640);
         alignment(830);
-        faces(960);
-        blits(1050);
+        faces(975);
+        blits(1065);
     }
 
   private:
@@ -312,7 +312,7 @@ class SheetProgram : public Program {
         colour(0.6, 0.9, 0.95);
         text_at(640, top, "vertical Z");
         font(slot++, "Arial", 18, "y");
-        text_at(690, top + 150, "vertical Y");
+        text_at(690, top, "vertical Y");
         font(slot++, "Arial", 11, "");
         colour(0.95, 0.9, 0.8);
         text_at(740, top, "Arial 11: the quick brown fox");
