@@ -32,12 +32,17 @@ section "Native tests"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
 # Address and undefined-behaviour sanitizers over the native test executables only; any
-# report fails the run. RelWithDebInfo keeps the tests fast enough for CI.
+# report fails the run. RelWithDebInfo keeps the tests fast; line tables (-g1) are all the
+# stack traces need and compile a quarter faster. The instrumentation makes GCC see
+# uninitialised values in the standard library that the plain build does not, so that
+# warning is left to the plain build.
 section "Sanitizer build (build-asan/)"
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DJSFX_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$sanitize" -DCMAKE_CXX_FLAGS="$sanitize" \
-    -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+    -DJSFX_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$sanitize" \
+    -DCMAKE_CXX_FLAGS="$sanitize -Wno-maybe-uninitialized" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
 cmake --build "$root/build-asan" -j "$jobs" --target runtime_tests gfx_tests
 
 section "Sanitizer tests"
