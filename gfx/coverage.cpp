@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 #include "gfx/raster.h"
@@ -10,6 +11,16 @@
 namespace jsfx {
 
 namespace {
+
+// floor and ceil of a value known to lie in 0..INT_MAX, where truncation is floor (and
+// cheaper than the library calls without SSE4.1).
+inline int floor_nonnegative(double v) {
+    return static_cast<int>(v);
+}
+inline int ceil_nonnegative(double v) {
+    const int i = static_cast<int>(v);
+    return i < v ? i + 1 : i;
+}
 
 // NaN-safe: a NaN position lands on 0 instead of reaching an index.
 inline double clamp_column(double v, double width) {
@@ -25,27 +36,147 @@ bool path_is_drawable(const Path& path) {
     return true;
 }
 
-// Copy blend of every byte: p + (c - p) a / 256, written as the integer form
-// whose rounding pictures depend on.
-inline raster::Pixel blend_copy(raster::Pixel p, raster::Pixel c, int a) {
-    const int keep = 256 - a;
-    raster::Pixel out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int pc = static_cast<int>((p >> shift) & 255);
-        const int cc = static_cast<int>((c >> shift) & 255);
-        out |= static_cast<raster::Pixel>((cc + (pc - cc) * keep / 256) & 255) << shift;
-    }
-    return out;
+// Copy blend, per channel p = c + (p - c)(256 - a) / 256 with the division truncating
+// toward zero: the integer form whose rounding pictures depend on. With
+// S = c a + p (256 - a) that is floor(S / 256) where p >= c and ceil(S / 256) where p < c,
+// and S + 255 stays below 65536. One pixel goes two channels at a time in 16-bit fields
+// (no field carries into the next).
+inline raster::Pixel copy_pixel(raster::Pixel p, raster::Pixel c, int a) {
+    const uint32_t ua = static_cast<uint32_t>(a), keep = 256u - ua;
+    auto pair = [&](uint32_t pf, uint32_t cf) {
+        const uint32_t below = ~((pf | 0x01000100u) - cf) & 0x01000100u; // bit 8: p < c
+        return pf * keep + cf * ua + (below >> 8) * 255u;
+    };
+    const uint32_t rb = pair(p & 0x00ff00ffu, c & 0x00ff00ffu);
+    const uint32_t ag = pair((p >> 8) & 0x00ff00ffu, (c >> 8) & 0x00ff00ffu);
+    return ((rb >> 8) & 0x00ff00ffu) | (ag & 0xff00ff00u);
 }
 
-inline raster::Pixel blend_add(raster::Pixel p, raster::Pixel c, int a) {
-    raster::Pixel out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int pc = static_cast<int>((p >> shift) & 255);
-        const int cc = static_cast<int>((c >> shift) & 255);
-        out |= static_cast<raster::Pixel>(std::min(255, pc + cc * a / 256)) << shift;
+// Add blend, per channel p = min(255, p + c a / 256) (a sum above 255 sets bit 8).
+inline raster::Pixel add_pixel(raster::Pixel p, raster::Pixel c, int a) {
+    const uint32_t ua = static_cast<uint32_t>(a);
+    auto pair = [&](uint32_t pf, uint32_t cf) {
+        const uint32_t sum = pf + (((cf * ua) >> 8) & 0x00ff00ffu);
+        return (sum | ((sum & 0x01000100u) >> 8) * 255u) & 0x00ff00ffu;
+    };
+    return pair(p & 0x00ff00ffu, c & 0x00ff00ffu) |
+           (pair((p >> 8) & 0x00ff00ffu, (c >> 8) & 0x00ff00ffu) << 8);
+}
+
+// n pixels at one coverage byte a (1..256) in Mode 0 (copy) or 1 (add). Runs of four
+// pixels or more go byte by byte in blocks of four pixels, the colour's bytes repeating
+// every four, with the per-byte forms of copy_pixel and add_pixel in 16-bit arithmetic:
+// the compiler turns the blocks into vector code.
+template <int Mode> void blend_run(raster::Pixel* out, int n, raster::Pixel colour, int a) {
+    if (Mode == 0 && a >= 256) {
+        raster::blend_span(out, n, colour, raster::kFullWeight, raster::kBlendCopy);
+        return;
     }
-    return out;
+    const int blocked = n & ~3;
+    if (blocked > 0) {
+        uint8_t c[16];
+        uint16_t term[16];
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(c + 4 * i, &colour, 4);
+        }
+        auto* bytes = reinterpret_cast<uint8_t*>(out);
+        auto* const bytes_end = bytes + 4 * blocked;
+        if (Mode == 0) {
+            const auto keep = static_cast<uint16_t>(256 - a);
+            for (int j = 0; j < 16; ++j) {
+                term[j] = static_cast<uint16_t>(c[j] * a);
+            }
+            for (; bytes != bytes_end; bytes += 16) {
+                for (int j = 0; j < 16; ++j) {
+                    const uint8_t p = bytes[j];
+                    const auto sum = static_cast<uint16_t>(static_cast<uint16_t>(p * keep) +
+                                                           term[j] + (p < c[j] ? 255 : 0));
+                    bytes[j] = static_cast<uint8_t>(sum >> 8);
+                }
+            }
+        } else {
+            for (int j = 0; j < 16; ++j) {
+                term[j] = static_cast<uint16_t>((c[j] * a) >> 8);
+            }
+            for (; bytes != bytes_end; bytes += 16) {
+                for (int j = 0; j < 16; ++j) {
+                    bytes[j] = static_cast<uint8_t>(std::min(255, bytes[j] + term[j]));
+                }
+            }
+        }
+    }
+    for (int i = blocked; i < n; ++i) {
+        out[i] = Mode == 0 ? copy_pixel(out[i], colour, a) : add_pixel(out[i], colour, a);
+    }
+}
+
+// First cell from x on that is not exactly 0, or end. Long gaps between the shapes of a
+// batch are passed eight cells at a time by their bits (a -0.0 cell merely ends the gap
+// early: adding it changes nothing).
+inline int skip_zero_cells(const float* row, int x, int end) {
+    if (x >= end || row[x] != 0.0f) { // inside a shape's edge: nothing to skip
+        return x;
+    }
+    for (; x + 8 <= end; x += 8) {
+        uint64_t a, b, c, d;
+        std::memcpy(&a, row + x, 8);
+        std::memcpy(&b, row + x + 2, 8);
+        std::memcpy(&c, row + x + 4, 8);
+        std::memcpy(&d, row + x + 6, 8);
+        if ((a | b | c | d) != 0) {
+            break;
+        }
+    }
+    while (x < end && row[x] == 0.0f) {
+        ++x;
+    }
+    return x;
+}
+
+// The composite pass for Mode 0 (copy), 1 (add) or -1 (any other mode, pixel by pixel
+// through raster::put_pixel); it also clears, see CoverageAccumulator::composite.
+template <int Mode>
+void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pixel colour,
+                    float scale, int mode) {
+    for (int y = acc.row_lo; y <= acc.row_hi; ++y) {
+        const size_t r = static_cast<size_t>(y);
+        if (acc.row_max[r] < 0) {
+            continue;
+        }
+        float* row = acc.cells.data() + r * static_cast<size_t>(acc.stride);
+        raster::Pixel* out = bitmap.row(y);
+        const int end = std::min(acc.row_max[r] + 1, acc.width);
+        float sum = 0.0f;
+        for (int x = acc.row_min[r]; x < end;) {
+            // Each non-zero cell is zeroed once read, so the row needs no clearing pass.
+            sum += row[x];
+            row[x] = 0.0f;
+            // Cells that hold exactly 0 leave the sum, and so the coverage, unchanged:
+            // the pixels up to the next non-zero cell form one run of equal coverage.
+            const int next = skip_zero_cells(row, x + 1, end);
+            const float cover = std::fabs(sum);
+            const float cov = (cover < 1.0f ? cover : 1.0f) * scale;
+            const int a = static_cast<int>(cov * 256.0f + 0.5f);
+            if (a > 0) {
+                if (Mode < 0) {
+                    for (int k = x; k < next; ++k) {
+                        raster::put_pixel(bitmap, k, y, colour, cov, mode);
+                    }
+                } else if (next == x + 1) {
+                    out[x] = Mode == 0 ? (a >= 256 ? colour : copy_pixel(out[x], colour, a))
+                                       : add_pixel(out[x], colour, a);
+                } else {
+                    blend_run<Mode>(out + x, next - x, colour, a);
+                }
+            }
+            x = next;
+        }
+        // Cells at and past the right border carry no pixels but still hold values.
+        std::fill(row + std::max(end, acc.row_min[r]), row + acc.row_max[r] + 1, 0.0f);
+        acc.row_max[r] = -1;
+    }
+    acc.row_lo = 0;
+    acc.row_hi = -1;
 }
 
 } // namespace
@@ -137,8 +268,18 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
     const double dxdy = (x1 - x0) / (y1 - y0);
     const double top = std::max(y0, 0.0);
     double x = y0 >= 0.0 ? x0 : x0 - dxdy * y0;
-    const int first_row = static_cast<int>(std::floor(top));
-    const int end_row = static_cast<int>(std::min(std::ceil(y1), static_cast<double>(height)));
+    const int first_row = floor_nonnegative(top);
+    const int end_row = ceil_nonnegative(std::min(y1, static_cast<double>(height)));
+    if (first_row >= end_row) {
+        return;
+    }
+    if (row_hi < row_lo) {
+        row_lo = first_row;
+        row_hi = end_row - 1;
+    } else {
+        row_lo = std::min(row_lo, first_row);
+        row_hi = std::max(row_hi, end_row - 1);
+    }
 
     for (int y = first_row; y < end_row; ++y) {
         const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), top);
@@ -146,8 +287,8 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
         const float dd = static_cast<float>(dy) * d;
         const double xa = clamp_column(std::min(x, xnext), w);
         const double xb = clamp_column(std::max(x, xnext), w);
-        const int x0i = static_cast<int>(std::floor(xa));
-        const int x1i = static_cast<int>(std::ceil(xb));
+        const int x0i = floor_nonnegative(xa);
+        const int x1i = ceil_nonnegative(xb);
         float* row = cells.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
 
         if (x1i <= x0i + 1) {
@@ -184,13 +325,6 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
             row_min[r] = std::min(row_min[r], x0i);
             row_max[r] = std::max(row_max[r], hi);
         }
-        if (row_hi < row_lo) {
-            row_lo = y;
-            row_hi = y;
-        } else {
-            row_lo = std::min(row_lo, y);
-            row_hi = std::max(row_hi, y);
-        }
         x = xnext;
     }
 }
@@ -207,42 +341,13 @@ void CoverageAccumulator::composite(raster::Bitmap* bitmap, raster::Pixel colour
         return;
     }
     const float scale = std::min(1.0f, alpha);
-    const bool fast = mode == 0 || mode == 1;
-
-    for (int y = row_lo; y <= row_hi; ++y) {
-        const size_t r = static_cast<size_t>(y);
-        if (row_max[r] < 0) {
-            continue;
-        }
-        const float* row = cells.data() + r * static_cast<size_t>(stride);
-        raster::Pixel* out = bitmap->row(y);
-        const int end = std::min(row_max[r] + 1, width);
-        float acc = 0.0f;
-        for (int x = row_min[r]; x < end; ++x) {
-            acc += row[x];
-            const float cover = std::fabs(acc);
-            const float cov = (cover < 1.0f ? cover : 1.0f) * scale;
-            const int a = static_cast<int>(cov * 256.0f + 0.5f);
-            if (a <= 0) {
-                continue;
-            }
-            if (mode == 0) {
-                if (a >= 256) {
-                    out[x] = colour;
-                    while (x + 1 < end && row[x + 1] == 0.0f) { // solid run
-                        out[++x] = colour;
-                    }
-                } else {
-                    out[x] = blend_copy(out[x], colour, a);
-                }
-            } else if (fast) {
-                out[x] = blend_add(out[x], colour, a);
-            } else {
-                raster::put_pixel(*bitmap, x, y, colour, cov, mode);
-            }
-        }
+    if (mode == 0) {
+        composite_rows<0>(*this, *bitmap, colour, scale, mode);
+    } else if (mode == 1) {
+        composite_rows<1>(*this, *bitmap, colour, scale, mode);
+    } else {
+        composite_rows<-1>(*this, *bitmap, colour, scale, mode);
     }
-    clear();
 }
 
 void CoverageAccumulator::clear() {

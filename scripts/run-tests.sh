@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the dependencies, then builds and tests the native build (build/) and the
-# Windows build (build-win/, tests under wine). Exits non-zero on the first failure.
+# Installs the dependencies, then builds and tests the native build (build/), the native
+# test executables under sanitizers (build-asan/) and the Windows build (build-win/,
+# tests under wine). Exits non-zero on the first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,6 +30,26 @@ cmake --build "$root/build" -j "$jobs"
 
 section "Native tests"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
+
+# Address and undefined-behaviour sanitizers over the native test executables only; any
+# report fails the run. RelWithDebInfo keeps the tests fast; line tables (-g1) are all the
+# stack traces need and compile a quarter faster. The instrumentation makes GCC see
+# uninitialised values in the standard library that the plain build does not, so that
+# warning is left to the plain build.
+section "Sanitizer build (build-asan/)"
+sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
+cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DJSFX_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$sanitize" \
+    -DCMAKE_CXX_FLAGS="$sanitize -Wno-maybe-uninitialized" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+cmake --build "$root/build-asan" -j "$jobs" --target runtime_tests gfx_tests
+
+section "Sanitizer tests"
+# Test executables that were not built register a *_NOT_BUILT placeholder; skip those.
+UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs" \
+    -E '_NOT_BUILT$'
 
 section "Windows build (build-win/)"
 cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
