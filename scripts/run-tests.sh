@@ -51,6 +51,17 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs" \
     -E '_NOT_BUILT$'
 
+section "Fuzz targets (build-fuzz/, short runs)"
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DJSFX_BUILD_FUZZ=ON \
+    -DJSFX_BUILD_TESTS=OFF -DJSFX_BUILD_BENCH=OFF
+cmake --build "$root/build-fuzz" -j "$jobs"
+for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
+    corpus=$(mktemp -d)
+    "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 \
+        "$corpus" 2>&1 | tail -n 3
+    rm -rf "$corpus"
+done
+
 section "Windows build (build-win/)"
 cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake"
 cmake --build "$root/build-win" -j "$jobs"
