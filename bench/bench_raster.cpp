@@ -24,6 +24,7 @@
 #include "gfx/raster.h"
 #include "gfx/system_font.h"
 #include "runtime/program.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -198,26 +199,9 @@ void our_text(benchmark::State& state) {
     }
 }
 
-class FrameProgram : public Program {
-  public:
-    FrameProgram() : Program(nullptr, 0, nullptr, 0, 0, 1024) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(VariableVisitor, void*) override {}
+struct FrameProgram : jsfx::test::TestProgram {
+    FrameProgram() : TestProgram(1024) {}
 };
-
-double call(Program& p, double (*builtin)(Program&, int, double* const*),
-            std::vector<double> args) {
-    std::vector<double*> argv;
-    for (double& a : args)
-        argv.push_back(&a);
-    return builtin(p, static_cast<int>(argv.size()), argv.data());
-}
 
 // The same shapes through the built-ins a script calls (gfx_hq_disc and friends, which
 // offset points by half a pixel: the arguments here undo that), for their overhead per
@@ -241,21 +225,21 @@ void run_builtins(benchmark::State& state, const std::vector<Shape>& shapes, Cal
 }
 
 void call_disc(Program& p, const Disc& d) {
-    call(p, gfx_hq_disc, {d.cx - 0.5, d.cy - 0.5, d.r});
+    jsfx::test::call_varargs(gfx_hq_disc, p, {d.cx - 0.5, d.cy - 0.5, d.r});
 }
 void call_ring(Program& p, const Ring& r) {
-    call(p, gfx_hq_arc,
+    jsfx::test::call_varargs(gfx_hq_arc, p,
          {r.cx - 0.5, r.cy - 0.5, (r.inner + r.outer) / 2, 0, 2 * kPi, r.outer - r.inner});
 }
 void call_band(Program& p, const Band& b) {
-    call(p, gfx_hq_arc,
+    jsfx::test::call_varargs(gfx_hq_arc, p,
          {b.cx - 0.5, b.cy - 0.5, (b.inner + b.outer) / 2, b.a0, b.a1, b.outer - b.inner});
 }
 void call_rrect(Program& p, const RoundRect& r) {
-    call(p, gfx_hq_rrect, {r.x, r.y, r.w, r.h, r.r});
+    jsfx::test::call_varargs(gfx_hq_rrect, p, {r.x, r.y, r.w, r.h, r.r});
 }
 void call_line(Program& p, const Segment& s) {
-    call(p, gfx_hq_line, {s.x1 - 0.5, s.y1 - 0.5, s.x2 - 0.5, s.y2 - 0.5, 1, 2});
+    jsfx::test::call_varargs(gfx_hq_line, p, {s.x1 - 0.5, s.y1 - 0.5, s.x2 - 0.5, s.y2 - 0.5, 1, 2});
 }
 
 // One editor frame's fixed cost: begin_frame, the clear on the first drawing (a
@@ -270,9 +254,9 @@ void our_frame(benchmark::State& state) {
     for (auto _ : state) {
         ctx.begin_frame(p, kWidth, kHeight, 1.0);
         p.gfx_r = 0.15, p.gfx_g = 0.16, p.gfx_b = 0.18;
-        call(p, gfx_rect, {0, 40, kWidth, kHeight - 80});
+        jsfx::test::call_varargs(gfx_rect, p, {0, 40, kWidth, kHeight - 80});
         p.gfx_r = kRed, p.gfx_g = kGreen, p.gfx_b = kBlue, p.gfx_a = kOpacity;
-        call(p, gfx_hq_rrect, {0, 0, kWidth, kHeight, 12});
+        jsfx::test::call_varargs(gfx_hq_rrect, p, {0, 0, kWidth, kHeight, 12});
         ctx.flush_coverage();
         benchmark::DoNotOptimize(ctx.framebuffer.bits());
         benchmark::ClobberMemory();

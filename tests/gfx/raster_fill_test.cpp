@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gfx/raster.h"
+#include "picture.h"
 
 namespace {
 
@@ -10,16 +11,7 @@ using namespace jsfx::raster;
 
 const Pixel kInk = make_pixel(255, 255, 255, 255);
 
-// Rows of the picture, '#' for pixels that differ from 0.
-std::string picture(const Bitmap& bmp) {
-    std::string s;
-    for (int y = 0; y < bmp.height(); ++y) {
-        for (int x = 0; x < bmp.width(); ++x)
-            s += bmp.at(x, y) ? '#' : '.';
-        s += '\n';
-    }
-    return s;
-}
+using jsfx::test::picture;
 
 TEST(FillRect, FillsAndClips) {
     struct Case {

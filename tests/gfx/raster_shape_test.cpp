@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gfx/raster.h"
+#include "picture.h"
 
 namespace {
 
@@ -16,15 +17,7 @@ using namespace jsfx::raster;
 const Pixel kInk = make_pixel(255, 255, 255, 255);
 constexpr double kPi = std::numbers::pi;
 
-std::string picture(const Bitmap& bmp) {
-    std::string s;
-    for (int y = 0; y < bmp.height(); ++y) {
-        for (int x = 0; x < bmp.width(); ++x)
-            s += bmp.at(x, y) ? '#' : '.';
-        s += '\n';
-    }
-    return s;
-}
+using jsfx::test::picture;
 
 // Sum of the red channel over the bitmap in pixels (255 = one whole pixel).
 double covered_area(const Bitmap& bmp) {
