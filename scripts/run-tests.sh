@@ -54,7 +54,7 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
 section "Fuzz targets (build-fuzz/, short runs)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DJSFX_BUILD_FUZZ=ON \
     -DJSFX_BUILD_TESTS=OFF -DJSFX_BUILD_BENCH=OFF
-cmake --build "$root/build-fuzz" -j "$jobs"
+cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
 for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
     corpus=$(mktemp -d)
     "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 \
