@@ -15,6 +15,14 @@ namespace {
 constexpr size_t kBlockBytes = size_t{kGMemSize} * sizeof(double);
 constexpr size_t kChunk = 512; // doubles per read or write call
 
+// Serialises file writes: a release (outside the registry mutex) and a flush of a newer
+// block of the same name would otherwise share the temporary file. Nothing else is
+// locked while it is held.
+std::mutex& file_write_mutex() {
+    static std::mutex m;
+    return m;
+}
+
 // Name -> live block, and the folder new blocks use. The mutex is a leaf lock.
 struct GMemRegistry {
     std::mutex mutex;
@@ -64,6 +72,7 @@ void GMem::write_file() const {
         --count; // NaN != 0, so it is kept
     // Written beside the file and renamed over it, so a failed write (full disk, crash)
     // never destroys the bank that was there.
+    std::lock_guard<std::mutex> lock(file_write_mutex());
     const std::string temp = path + ".writing";
     std::FILE* f = platform::open_file(temp, "wb");
     if (!f) return;
