@@ -7,6 +7,7 @@
 #include "gfx/gfx_context.h"
 #include "gfx/path.h"
 #include "gfx/trace.h"
+#include "runtime/index.h"
 #include "runtime/memory.h"
 
 namespace jsfx {
@@ -42,7 +43,7 @@ void fill_area(Program& p, const std::vector<double>& xy, double baseline, doubl
 double gfx_hq_line(Program& p, int argc, double* const* argv) {
     if (!hq_prologue(p, "gfx_hq_line", kCallHqLine, argc, argv)) return 0;
     double width = std::max(*argv[4], 0.0);
-    int cap = argc > 5 ? static_cast<int>(std::trunc(std::isfinite(*argv[5]) ? *argv[5] : 0)) : 1;
+    int cap = argc > 5 ? saturate_int(*argv[5]) : 1;
     fill(p, [&](Path& path) {
         line_path(path, *argv[0] + 0.5, *argv[1] + 0.5, *argv[2] + 0.5, *argv[3] + 0.5, width, cap);
     });

@@ -194,6 +194,7 @@ TEST_F(GfxPrimitives, HostileGeometryDrawsSafely) {
         call_varargs(jsfx::gfx_roundrect, p, {v, 5, 10, v, v});
         call_varargs(jsfx::gfx_triangle, p, {v, 0, 5, v, 9, 9, v, 3});
         call_varargs(jsfx::gfx_hq_line, p, {v, 0, 5, 5, v});
+        call_varargs(jsfx::gfx_hq_line, p, {0, 0, 5, 5, 2, v});  // cap
         call_varargs(jsfx::gfx_hq_arc, p, {5, 5, v, 0, v, 2, 1});
         call_varargs(jsfx::gfx_hq_disc, p, {5, 5, v});
         call_varargs(jsfx::gfx_hq_rrect, p, {v, 0, 5, 5, v});
