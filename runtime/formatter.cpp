@@ -21,7 +21,7 @@ bool is_conversion(char c) {
     return c != '\0' && std::strchr("diuxXeEfgGcCsS", c) != nullptr;
 }
 
-// A conversion specification as collected from the format: "%", flags, width,
+// A conversion directive as collected from the format: "%", flags, width,
 // precision, conversion letter, terminating zero.
 struct Spec {
     char text[kMaxSpecBytes + 3];
@@ -29,7 +29,7 @@ struct Spec {
     bool plain = true;  // nothing between '%' and the letter
 };
 
-// Collects the specification that starts after a '%' at format[i]; advances i past
+// Collects the directive that starts after a '%' at format[i]; advances i past
 // the conversion letter. False on any byte the rules do not allow.
 bool collect_spec(std::string_view format, size_t& i, Spec& spec) {
     spec.text[0] = '%';

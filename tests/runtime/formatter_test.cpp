@@ -109,7 +109,7 @@ TEST(Formatter, Conversions) {
         {"%S", {1.4}, "abc"},
         // Missing arguments read 0: %s then selects slot 0.
         {"%d|%s|%c|%C|%f", {}, bytes("0|zero|\0| |0.000000"sv)},
-        // Specification rules.
+        // Directive rules.
         {"%+-5d", {1}, std::nullopt},
         {"%--5d", {1}, std::nullopt},
         {"%5-d", {1}, std::nullopt},
@@ -137,7 +137,7 @@ TEST(Formatter, Conversions) {
     }
 }
 
-TEST(Formatter, SpecificationLengthLimit) {
+TEST(Formatter, DirectiveLengthLimit) {
     FormatProgram p;
     // 125 bytes between '%' and the letter are accepted, 126 are not.
     std::string ok = "%" + std::string(125, '0') + "d";
