@@ -78,11 +78,7 @@ int32_t flag_bit(unsigned char letter) {
 
 // A character constant such as 'bi': one letter per byte, lowest byte first.
 int32_t parse_font_flags(double value) {
-    uint32_t v = 0;
-    if (value >= 4294967295.0)
-        v = 4294967295u;
-    else if (value > 0)
-        v = static_cast<uint32_t>(value);
+    uint32_t v = saturate_uint32(value);
     int32_t flags = 0;
     for (; v != 0; v >>= 8)
         flags |= flag_bit(static_cast<unsigned char>(v & 0xFF));

@@ -135,11 +135,7 @@ bool format_to_buffer(Program& p, std::string_view format, int argc, double* con
             produced = 1;
             break;
         case 'C': {
-            uint32_t packed = 0;
-            if (value >= 4294967295.0)
-                packed = 0xFFFFFFFFu;
-            else if (value > 0.0)
-                packed = static_cast<uint32_t>(value);
+            const uint32_t packed = saturate_uint32(value);
             // Highest non-zero byte first; zero bytes below it (or a zero value) print
             // as spaces.
             int top = 3;

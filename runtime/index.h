@@ -22,6 +22,12 @@ inline int32_t saturate_int(double x) {
     return static_cast<int32_t>(x);
 }
 
+// Unsigned 32-bit value (packed characters): NaN and non-positive give 0, saturates high.
+inline uint32_t saturate_uint32(double x) {
+    if (x >= 4294967295.0) return 4294967295u;
+    return x > 0 ? static_cast<uint32_t>(x) : 0u;
+}
+
 // Integer argument: x + 1e-4, then the saturating conversion.
 inline int32_t integer_arg(double x) { return saturate_int(x + 1e-4); }
 
