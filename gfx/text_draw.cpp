@@ -58,31 +58,41 @@ int32_t draw_with_font(raster::Bitmap& bitmap, TextRect rect, raster::CachedFont
     return clamp_int(x_end);
 }
 
-// Extent of text in the built-in face from (0, 0): width and height of the glyphs' cells;
-// blanks and line breaks alone take no room.
-void measure_builtin(const char* text, int32_t length, long long& w, long long& h) {
-    long long x = 0, y = 0;
-    w = h = 0;
+// Walks the built-in face's layout from (x, y): glyph(x, y, byte) for every byte that
+// has a glyph; x and y end after the last byte. Tabs, line breaks and blanks only move.
+template <class Glyph>
+void layout_builtin(const char* text, int32_t length, long long& x, long long& y, Glyph glyph) {
+    const long long start_x = x;
     for (int32_t i = 0; i < length; ++i) {
         switch (text[i]) {
         case '\t':
             x += 40;
             break;
         case '\n':
-            x = 0, y += raster::kBuiltinGlyphSize;
+            x = start_x, y += raster::kBuiltinGlyphSize;
             break;
         case '\r':
-            x = 0;
+            x = start_x;
             break;
         case ' ':
             x += raster::kBuiltinGlyphSize;
             break;
         default:
+            glyph(x, y, text[i]);
             x += raster::kBuiltinGlyphSize;
-            w = std::max(w, x);
-            h = y + raster::kBuiltinGlyphSize;
         }
     }
+}
+
+// Extent of text in the built-in face from (0, 0): width and height of the glyphs' cells;
+// blanks and line breaks alone take no room.
+void measure_builtin(const char* text, int32_t length, long long& w, long long& h) {
+    long long x = 0, y = 0;
+    w = h = 0;
+    layout_builtin(text, length, x, y, [&](long long gx, long long gy, char) {
+        w = std::max(w, gx + raster::kBuiltinGlyphSize);
+        h = gy + raster::kBuiltinGlyphSize;
+    });
 }
 
 int32_t draw_builtin(raster::Bitmap& bitmap, TextRect rect, const char* text, int32_t length,
@@ -121,26 +131,9 @@ int32_t draw_builtin(raster::Bitmap& bitmap, TextRect rect, const char* text, in
         else if (flags & kTextVCenter)
             y += height / 2 - h / 2;
     }
-    const long long start_x = x;
-    for (int32_t i = 0; i < length; ++i) {
-        switch (text[i]) {
-        case '\t':
-            x += 40;
-            break;
-        case '\n':
-            x = start_x, y += raster::kBuiltinGlyphSize;
-            break;
-        case '\r':
-            x = start_x;
-            break;
-        case ' ':
-            x += raster::kBuiltinGlyphSize;
-            break;
-        default:
-            raster::draw_char(*target, clamp_int(x), clamp_int(y), text[i], colour, opacity, mode);
-            x += raster::kBuiltinGlyphSize;
-        }
-    }
+    layout_builtin(text, length, x, y, [&](long long gx, long long gy, char c) {
+        raster::draw_char(*target, clamp_int(gx), clamp_int(gy), c, colour, opacity, mode);
+    });
     if (y_out) *y_out = static_cast<double>(clamp_int(y + origin_y));
     return clamp_int(x + origin_x);
 }
