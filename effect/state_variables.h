@@ -1,0 +1,17 @@
+// Script variables of parameters, presets, A/B slots, state format and user bank.
+#pragma once
+
+#include <array>
+
+#include "effect/role_variable.h"
+
+namespace ts {
+
+struct StateVariables {
+    // Filled in by the state code.
+};
+
+// The group's named variables (any order; the effect's table sorts them).
+inline constexpr std::array<RoleVariable<StateVariables>, 0> kStateNames{};
+
+}  // namespace ts
