@@ -55,6 +55,12 @@ inline uint64_t ticks_to_nanoseconds(uint64_t ticks, uint64_t frequency) {
     return ticks / frequency * 1000000000 + ticks % frequency * 1000000000 / frequency;
 }
 
+// Dynamic libraries. load_library returns null on failure and, when error is given,
+// describes why; library_symbol returns null for a missing name or library.
+void* load_library(const std::string& path, std::string* error);
+void* library_symbol(void* library, const char* name);
+void free_library(void* library);
+
 // Opens an http or https address in the default browser; no command shell is involved.
 // Any other address (a file, a program) is refused. Failure is ignored.
 void open_url(const std::string& url);

@@ -182,6 +182,29 @@ void open_url(const std::string& url) {
     }
 }
 
+void* load_library(const std::string& path, std::string* error) {
+    if (!usable(path)) {
+        if (error) *error = "invalid library path";
+        return nullptr;
+    }
+    // RTLD_LOCAL keeps two loaded plug-ins from resolving each other's symbols.
+    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library && error) {
+        const char* reason = dlerror();
+        *error = reason ? reason : "cannot load " + path;
+    }
+    return library;
+}
+
+void* library_symbol(void* library, const char* name) {
+    if (!library || !name) return nullptr;
+    return dlsym(library, name);
+}
+
+void free_library(void* library) {
+    if (library) dlclose(library);
+}
+
 DenormalScope::DenormalScope() : saved_(_mm_getcsr()) {
     _mm_setcsr(saved_ | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
 }

@@ -271,6 +271,28 @@ void open_url(const std::string& url) {
     ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+void* load_library(const std::string& path, std::string* error) {
+    std::wstring wide;
+    if (!widen(path, wide) || wide.empty()) {
+        if (error) *error = "invalid library path";
+        return nullptr;
+    }
+    HMODULE library = LoadLibraryW(wide.c_str());
+    if (!library && error) {
+        *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+    }
+    return reinterpret_cast<void*>(library);
+}
+
+void* library_symbol(void* library, const char* name) {
+    if (!library || !name) return nullptr;
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void free_library(void* library) {
+    if (library) FreeLibrary(static_cast<HMODULE>(library));
+}
+
 DenormalScope::DenormalScope() : saved_(_mm_getcsr()) {
     _mm_setcsr(saved_ | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
 }

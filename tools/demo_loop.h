@@ -1,0 +1,30 @@
+// The demo drum loop: four bars of kick, snare, hi-hat and toms at 120 BPM, synthesized
+// from sine sweeps and seeded noise, so every run produces the same samples.
+#pragma once
+
+#include <vector>
+
+#include "host/wav_file.h"
+
+namespace ts {
+
+enum class Drum { Kick, Snare, ClosedHat, OpenHat, HighTom, MidTom, LowTom };
+
+struct DemoHit {
+    double time = 0.0;      // seconds from the start
+    Drum drum = Drum::Kick;
+    double velocity = 1.0;  // 0..1
+};
+
+inline constexpr int kDemoRate = 48000;
+inline constexpr double kDemoTempo = 120.0;
+inline constexpr int kDemoBars = 4;
+// Four 4/4 bars at 120 BPM: 8 seconds.
+inline constexpr double kDemoSeconds = kDemoBars * 4 * 60.0 / kDemoTempo;
+
+// The pattern in time order.
+std::vector<DemoHit> demo_pattern();
+// The loop rendered at rate (stereo, peak at -1 dBFS); identical on every call.
+jsfx::host::Audio demo_loop(int rate = kDemoRate);
+
+}  // namespace ts
