@@ -45,7 +45,7 @@ struct Voice {
 Voice voice_of(Drum drum) {
     switch (drum) {
     case Drum::Kick:
-        return {{160.0, 48.0, 0.04}, 0.30, 1.0, 0.004, 0.5, 0.0, 0.0, 0.9};
+        return {{160.0, 48.0, 0.04}, 0.15, 1.0, 0.004, 0.5, 0.0, 0.0, 0.7};
     case Drum::Snare:
         return {{200.0, 180.0, 0.05}, 0.07, 0.45, 0.16, 0.7, 0.6, -0.05, 0.6};
     case Drum::ClosedHat:
@@ -53,11 +53,11 @@ Voice voice_of(Drum drum) {
     case Drum::OpenHat:
         return {{0.0, 0.0, 1.0}, 1.0, 0.0, 0.22, 0.3, 0.95, 0.4, 0.8};
     case Drum::HighTom:
-        return {{240.0, 180.0, 0.08}, 0.28, 0.8, 0.01, 0.3, 0.3, -0.5, 0.9};
+        return {{240.0, 180.0, 0.08}, 0.11, 0.8, 0.01, 0.3, 0.3, -0.5, 0.6};
     case Drum::MidTom:
-        return {{170.0, 125.0, 0.08}, 0.32, 0.85, 0.01, 0.3, 0.3, 0.0, 0.9};
+        return {{170.0, 125.0, 0.08}, 0.12, 0.85, 0.01, 0.3, 0.3, 0.0, 0.6};
     case Drum::LowTom:
-        return {{120.0, 85.0, 0.09}, 0.38, 0.9, 0.01, 0.3, 0.3, 0.5, 1.0};
+        return {{120.0, 85.0, 0.09}, 0.14, 0.9, 0.01, 0.3, 0.3, 0.5, 0.8};
     }
     return {};
 }
@@ -120,8 +120,7 @@ std::vector<DemoHit> demo_pattern() {
         if (fill) {
             add(bar, 8, Drum::HighTom, 1.0);
             add(bar, 10, Drum::HighTom, 0.85);
-            add(bar, 11, Drum::MidTom, 0.9);
-            add(bar, 13, Drum::MidTom, 0.85);
+            add(bar, 12, Drum::MidTom, 0.95);
             add(bar, 14, Drum::LowTom, 1.0);
             add(bar, 15, Drum::LowTom, 0.9);
         }

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/host_application.h"
+#include "host/message.h"
+#include "host/utf16.h"
+
+namespace {
+
+TEST(HostApplication, MakesMessagesAndAttributeListsOnly) {
+    auto host = vst::Ptr<jsfx::host::HostApplication>::adopt(new jsfx::host::HostApplication("Test host"));
+    vst::String128 name{};
+    EXPECT_EQ(host->getName(name), vst::kResultOk);
+    EXPECT_EQ(jsfx::host::utf16_to_utf8(name, 128), "Test host");
+
+    void* obj = nullptr;
+    ASSERT_EQ(host->createInstance(vst::IMessage::iid.bytes, vst::IMessage::iid.bytes, &obj), vst::kResultOk);
+    auto message = vst::Ptr<vst::IMessage>::adopt(static_cast<vst::IMessage*>(obj));
+    message->setMessageID("jsfx.shared");
+    EXPECT_STREQ(message->getMessageID(), "jsfx.shared");
+    ASSERT_NE(message->getAttributes(), nullptr);
+    EXPECT_EQ(message->getAttributes()->setInt("id", 42), vst::kResultOk);
+
+    ASSERT_EQ(host->createInstance(vst::IAttributeList::iid.bytes, vst::IAttributeList::iid.bytes, &obj),
+              vst::kResultOk);
+    vst::Ptr<vst::IAttributeList>::adopt(static_cast<vst::IAttributeList*>(obj));
+
+    // A known class asked for an interface it lacks, and an unknown class.
+    EXPECT_EQ(host->createInstance(vst::IMessage::iid.bytes, vst::IBStream::iid.bytes, &obj), vst::kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(host->createInstance(vst::IBStream::iid.bytes, vst::IBStream::iid.bytes, &obj), vst::kNoInterface);
+}
+
+TEST(AttributeList, ValuesKeepTheirTypes) {
+    auto list = vst::Ptr<jsfx::host::AttributeList>::adopt(new jsfx::host::AttributeList);
+    list->setInt("int", -5);
+    list->setFloat("float", 2.5);
+    const std::u16string text = u"Grüße";
+    list->setString("text", text.c_str());
+    const char blob[] = {1, 0, 2};
+    list->setBinary("blob", blob, 3);
+    list->setInt("int", 7);  // replaces
+
+    vst::int64 i = 0;
+    double f = 0.0;
+    EXPECT_EQ(list->getInt("int", i), vst::kResultOk);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(list->getFloat("float", f), vst::kResultOk);
+    EXPECT_EQ(f, 2.5);
+    const void* data = nullptr;
+    vst::uint32 size = 0;
+    EXPECT_EQ(list->getBinary("blob", data, size), vst::kResultOk);
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(std::memcmp(data, blob, 3), 0);
+
+    vst::TChar buffer[8];
+    EXPECT_EQ(list->getString("text", buffer, sizeof buffer), vst::kResultOk);
+    EXPECT_EQ(std::u16string(buffer), text);
+    vst::TChar small[3];  // room for two characters and the zero
+    EXPECT_EQ(list->getString("text", small, sizeof small), vst::kResultOk);
+    EXPECT_EQ(std::u16string(small), u"Gr");
+
+    // Missing names and other types are not found.
+    EXPECT_EQ(list->getInt("float", i), vst::kResultFalse);
+    EXPECT_EQ(list->getFloat("int", f), vst::kResultFalse);
+    EXPECT_EQ(list->getInt("nothing", i), vst::kResultFalse);
+    EXPECT_EQ(list->getBinary("text", data, size), vst::kResultFalse);
+    EXPECT_EQ(list->setInt(nullptr, 1), vst::kInvalidArgument);
+}
+
+}  // namespace
