@@ -2,6 +2,7 @@
 
 #include "host/message.h"
 #include "host/utf16.h"
+#include "runtime/platform.h"
 
 namespace jsfx::host {
 
@@ -73,6 +74,8 @@ vst::tresult PLUGIN_API HostApplication::unregisterTimer(vst::ITimerHandler* han
 }
 
 int HostApplication::run_timers() {
+    // Timers that live on the thread's message queue fire here.
+    platform::dispatch_thread_messages();
     std::vector<Timer> due;
     {
         std::lock_guard lock(mutex_);

@@ -30,8 +30,9 @@ public:
                                           vst::TimerInterval milliseconds) override;
     vst::tresult PLUGIN_API unregisterTimer(vst::ITimerHandler* handler) override;
 
-    // Calls every registered timer once, in registration order (a timer may unregister
-    // itself or others meanwhile). Returns how many were called.
+    // Delivers the timers that are due on this thread's message queue, then calls every
+    // run-loop timer once, in registration order (a timer may unregister itself or others
+    // meanwhile). Returns how many run-loop timers were called.
     int run_timers();
     int timer_count() const;
 

@@ -61,6 +61,10 @@ void* load_library(const std::string& path, std::string* error);
 void* library_symbol(void* library, const char* name);
 void free_library(void* library);
 
+// Dispatches the messages waiting for this thread's windows, which is how Windows
+// delivers a UI thread's timers; elsewhere there is nothing to do.
+void dispatch_thread_messages();
+
 // Opens an http or https address in the default browser; no command shell is involved.
 // Any other address (a file, a program) is refused. Failure is ignored.
 void open_url(const std::string& url);

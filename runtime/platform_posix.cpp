@@ -205,6 +205,8 @@ void free_library(void* library) {
     if (library) dlclose(library);
 }
 
+void dispatch_thread_messages() {}
+
 DenormalScope::DenormalScope() : saved_(_mm_getcsr()) {
     _mm_setcsr(saved_ | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
 }

@@ -293,6 +293,14 @@ void free_library(void* library) {
     if (library) FreeLibrary(static_cast<HMODULE>(library));
 }
 
+void dispatch_thread_messages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
 DenormalScope::DenormalScope() : saved_(_mm_getcsr()) {
     _mm_setcsr(saved_ | 0x8040u);  // FTZ (bit 15) and DAZ (bit 6)
 }

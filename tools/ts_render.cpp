@@ -24,6 +24,7 @@
 #include "tools/demo_loop.h"
 #include "tools/factory_presets.h"
 #include "tools/hit_detector.h"
+#include "tools/offline_render.h"
 
 namespace {
 
@@ -186,42 +187,6 @@ std::string default_output(const Options& o) {
     return stem + "-sculpted.wav";
 }
 
-// Renders the input, then the latency's worth of silence, and cuts the latency from the
-// front so that the output lines up with the input.
-template <class Sample>
-Audio render(jsfx::host::Plugin& plugin, const Audio& input, int block, vst::uint32& latency) {
-    const size_t frames = input.frames();
-    const auto& left = input.channels.front();
-    const auto& right = input.channels.size() > 1 ? input.channels[1] : left;
-    std::vector<Sample> in_l(static_cast<size_t>(block)), in_r(in_l.size());
-    std::vector<Sample> out_l(in_l.size()), out_r(in_l.size());
-    Audio output;
-    output.sample_rate = input.sample_rate;
-    output.channels.assign(2, {});
-    size_t position = 0;
-    latency = plugin.latency();
-    while (output.channels[0].size() < frames + latency) {
-        for (size_t t = 0; t < in_l.size(); ++t) {
-            const size_t at = position + t;
-            in_l[t] = at < frames ? static_cast<Sample>(left[at]) : Sample{0};
-            in_r[t] = at < frames ? static_cast<Sample>(right[at]) : Sample{0};
-        }
-        const Sample* ins[] = {in_l.data(), in_r.data()};
-        Sample* outs[] = {out_l.data(), out_r.data()};
-        plugin.process(ins, outs, block);
-        output.channels[0].insert(output.channels[0].end(), out_l.begin(), out_l.end());
-        output.channels[1].insert(output.channels[1].end(), out_r.begin(), out_r.end());
-        position += static_cast<size_t>(block);
-        // The effect reports its lookahead once its parameters have been applied.
-        latency = std::max(latency, plugin.latency());
-    }
-    for (auto& channel : output.channels) {
-        channel.erase(channel.begin(), channel.begin() + static_cast<std::ptrdiff_t>(latency));
-        channel.resize(frames);
-    }
-    return output;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -301,8 +266,7 @@ int main(int argc, char** argv) {
     const size_t hits = ts::detect_hits(input, input_gain_db).size();
 
     vst::uint32 latency = 0;
-    const Audio output = o.float32 ? render<float>(*plugin, input, o.block, latency)
-                                   : render<double>(*plugin, input, o.block, latency);
+    const Audio output = ts::render_offline(*plugin, input, o.block, &latency);
     plugin.reset();
     module.reset();
 

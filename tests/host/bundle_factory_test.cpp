@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "bundle.h"
+
+namespace {
+
+using BundleFactory = jsfx::test::BundleTest;
+
+using jsfx::test::bundle;
+
+TEST_F(BundleFactory, FactoryInfo) {
+    const auto& info = bundle().factory_info();
+    EXPECT_EQ(info.vendor, "Velmar");
+    EXPECT_EQ(info.url, "");
+    EXPECT_EQ(info.email.rfind("mailto:", 0), 0u) << info.email;
+    EXPECT_GT(info.email.find('@'), 7u) << info.email;
+    EXPECT_EQ(info.flags, vst::PFactoryInfo::kUnicode);
+}
+
+TEST_F(BundleFactory, ProcessorThenControllerClass) {
+    const auto& classes = bundle().classes();
+    ASSERT_EQ(classes.size(), 2u);
+    struct Expected {
+        const char* category;
+        const char* name;
+        vst::uint32 flags;
+        const char* sub_categories;
+    };
+    const Expected expected[] = {
+        {"Audio Module Class", "Transient Sculpt", 1, "Fx|Dynamics"},
+        {"Component Controller Class", "Transient SculptController", 0, ""},
+    };
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(expected[k].name);
+        EXPECT_EQ(classes[k].category, expected[k].category);
+        EXPECT_EQ(classes[k].name, expected[k].name);
+        EXPECT_EQ(classes[k].cardinality, vst::PClassInfo::kManyInstances);
+        EXPECT_EQ(classes[k].class_flags, expected[k].flags);
+        EXPECT_EQ(classes[k].sub_categories, expected[k].sub_categories);
+        EXPECT_EQ(classes[k].vendor, "");
+        EXPECT_EQ(classes[k].version, "1.3.1");
+        EXPECT_EQ(classes[k].sdk_version, "VST 3.8.1");
+    }
+    EXPECT_FALSE(classes[0].cid == classes[1].cid);
+
+    // The plain class info agrees with the richer one.
+    for (vst::int32 k = 0; k < 2; ++k) {
+        vst::PClassInfo plain{};
+        ASSERT_EQ(bundle().factory()->getClassInfo(k, &plain), vst::kResultOk);
+        EXPECT_TRUE(vst::uid_equal(plain.cid, classes[static_cast<size_t>(k)].cid));
+        EXPECT_EQ(std::string(plain.name), classes[static_cast<size_t>(k)].name);
+    }
+    vst::PClassInfo beyond{};
+    EXPECT_NE(bundle().factory()->getClassInfo(2, &beyond), vst::kResultOk);
+}
+
+TEST_F(BundleFactory, ProcessorNamesTheControllerClass) {
+    auto component = bundle().create<vst::IComponent>(bundle().classes()[0].cid);
+    ASSERT_TRUE(component);
+    vst::TUID cid{};
+    ASSERT_EQ(component->getControllerClassId(cid), vst::kResultOk);
+    EXPECT_TRUE(vst::uid_equal(cid, bundle().classes()[1].cid));
+    // Each class hands out only its own kind of object.
+    EXPECT_FALSE(bundle().create<vst::IEditController>(bundle().classes()[0].cid));
+    EXPECT_FALSE(bundle().create<vst::IAudioProcessor>(bundle().classes()[1].cid));
+}
+
+}  // namespace
