@@ -1,4 +1,4 @@
-// Script variables of parameters, presets, A/B slots, state format and user bank.
+// Script variables of the A/B slots, the current preset, the state format and the user bank.
 #pragma once
 
 #include <array>

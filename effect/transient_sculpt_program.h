@@ -8,11 +8,13 @@
 
 #include "effect/audio_variables.h"
 #include "effect/editor_variables.h"
+#include "effect/parameter_variables.h"
 #include "effect/state_variables.h"
 #include "runtime/program.h"
 
 class TransientSculpt_Program : public jsfx::Program,
                                 public ts::AudioVariables,
+                                public ts::ParameterVariables,
                                 public ts::StateVariables,
                                 public ts::EditorVariables {
 public:

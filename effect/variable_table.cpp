@@ -11,6 +11,7 @@ void TransientSculpt_Program::enumerate_variables(jsfx::VariableVisitor visit, v
 
 void TransientSculpt_Program::reset_variables() {
     static_cast<ts::AudioVariables&>(*this) = {};
+    static_cast<ts::ParameterVariables&>(*this) = {};
     static_cast<ts::StateVariables&>(*this) = {};
     static_cast<ts::EditorVariables&>(*this) = {};
 }
