@@ -72,12 +72,14 @@ EditController::EditController() = default;
 EditController::~EditController() = default;
 
 vst::tresult PLUGIN_API EditController::initialize(vst::FUnknown* context) {
-    if (host_context_) return vst::kResultFalse;  // already initialised
+    if (initialized_) return vst::kResultFalse;
+    initialized_ = true;
     host_context_ = context;
     return vst::kResultOk;
 }
 
 vst::tresult PLUGIN_API EditController::terminate() {
+    initialized_ = false;
     host_context_.reset();
     peer_.reset();
     handler2_.reset();

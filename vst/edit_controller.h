@@ -129,6 +129,7 @@ protected:
     static bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 private:
+    bool initialized_ = false;
     vst::Ptr<vst::FUnknown> host_context_;
     vst::Ptr<vst::IConnectionPoint> peer_;
     vst::Ptr<vst::IComponentHandler> handler_;
