@@ -47,6 +47,12 @@ struct NoteExpressionValueEvent {
     NoteExpressionValue value;
 };
 
+struct NoteExpressionIntValueEvent {
+    NoteExpressionTypeID typeId;
+    NoteID noteId;
+    uint64 value;
+};
+
 struct NoteExpressionTextEvent {
     NoteExpressionTypeID typeId;
     NoteID noteId;
@@ -92,6 +98,7 @@ struct Event {
         kNoteExpressionTextEvent = 5,
         kChordEvent = 6,
         kScaleEvent = 7,
+        kNoteExpressionIntValueEvent = 8,
         kLegacyMIDICCOutEvent = 65535,
     };
 
@@ -107,6 +114,7 @@ struct Event {
         PolyPressureEvent polyPressure;
         NoteExpressionValueEvent noteExpressionValue;
         NoteExpressionTextEvent noteExpressionText;
+        NoteExpressionIntValueEvent noteExpressionIntValue;
         ChordEvent chord;
         ScaleEvent scale;
         LegacyMIDICCOutEvent midiCCOut;
