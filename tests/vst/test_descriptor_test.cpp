@@ -3,6 +3,7 @@
 // glob pick it up; it holds no tests of its own.)
 #include "test_programs.h"
 #include "vst/plugin_descriptor.h"
+#include "vst/plugin_factory.h"
 
 namespace jsfx::vst3 {
 
@@ -16,6 +17,23 @@ const PluginDescriptor& plugin_descriptor() {
         nullptr,
     };
     return descriptor;
+}
+
+// Non-ASCII names and an over-long address show the conversions and truncation.
+const FactoryStrings& factory_strings() {
+    static const FactoryStrings strings{
+        "Test Vendor",
+        "https://example.invalid/"
+        "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567"
+        "8901234567890123456789012345678901234567890123456789012345678901234567890123456789012345"
+        "67890123456789012345678901234567890123456789012345678901234567890123456789",
+        "mailto:test@example.invalid",
+        "Shell Test",
+        "Shell Test Contr\xC3\xB4leur \xF0\x9D\x84\x9E",
+        "Fx|Test",
+        "VST 3.8.1",
+    };
+    return strings;
 }
 
 }  // namespace jsfx::vst3
