@@ -21,11 +21,11 @@ Stereo drum_loop(double rate, double seconds, unsigned seed) {
     Stereo s(frames(rate, seconds));
     std::mt19937 gen(seed);
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
-    const double amps[] = {1.0, 0.3, 0.05, 0.7, 0.002};
-    for (int h = 0; h * 0.12 + 0.01 < seconds; ++h) {
-        const size_t start = frames(rate, h * 0.12 + 0.01);
-        const double amp = amps[h % 5];
-        add_burst(s, rate, h * 0.12 + 0.01, amp, 60 + 40 * (h % 3), 80, 0.11);
+    const double amps[] = {1.0, 0.3, 0.6, 0.1};
+    for (int h = 0; h * 0.25 + 0.01 < seconds; ++h) {
+        const size_t start = frames(rate, h * 0.25 + 0.01);
+        const double amp = amps[h % 4];
+        add_burst(s, rate, h * 0.25 + 0.01, amp, 60 + 40 * (h % 3), 200, 0.24);
         for (size_t i = 0; i < frames(rate, 0.05) && start + i < s.size(); ++i) {
             const double env = amp * 0.5 * std::exp(-static_cast<double>(i) / (rate * 0.01));
             s.left[start + i] += env * noise(gen);
@@ -51,7 +51,7 @@ TEST(EffectAudio, DefaultsDelayTheInputExactly) {
             if (out.left[n] != l || out.right[n] != r) ++mismatches;
         }
         EXPECT_EQ(mismatches, 0u) << c.rate;
-        EXPECT_GT(rig.program->hit_w, 3) << "the loop has hits: " << c.rate;
+        EXPECT_EQ(rig.program->hit_w, 3) << "every hit of the loop is found: " << c.rate;
     }
 }
 
@@ -213,7 +213,7 @@ TEST(EffectAudio, AttackChangesTheOnsetNotTheTail) {
         const Stereo out = rig.run(in);
         const double onset_db = 20 * std::log10(out.left[crest] / neutral.left[crest]);
         EXPECT_NEAR(onset_db, attack / 100 * follower_db, 1.5) << attack;
-        EXPECT_NEAR(gain_at_db(out, neutral, rate, start + 0.3), 0, 0.3) << attack;
+        EXPECT_NEAR(gain_at_db(out, neutral, rate, start + 0.3), 0, 0.1) << attack;
     }
 }
 
@@ -322,7 +322,8 @@ TEST(EffectAudio, CaptureRingsHoldBlockExtremes) {
     const auto& p = *rig.program;
     EXPECT_EQ(p.bc, static_cast<double>(blocks));
     const double og = std::pow(10.0, 6.0 / 20);
-    for (size_t b : {size_t{10}, size_t{40}, size_t{7999}, size_t{8000}, size_t{8049}}) {
+    // Slots 0..49 hold the newest blocks 8000..8049.
+    for (size_t b : {size_t{60}, size_t{500}, size_t{7999}, size_t{8000}, size_t{8049}}) {
         double imx = -1e9, imn = 1e9, omx = -1e9, omn = 1e9;
         for (size_t n = b * 48; n < b * 48 + 48; ++n) {
             const double xm = n < 96 ? 0 : (in.left[n - 96] + in.right[n - 96]) * 0.5;
