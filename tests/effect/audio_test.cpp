@@ -80,22 +80,24 @@ TEST(EffectAudio, RateConstants) {
     }
 }
 
-TEST(EffectAudio, ZeroRateRunsWithoutDelayAndStaysFinite) {
-    AudioRig rig(0, {{1, 2}});  // Time mode divides by the tail length
-    auto& p = *rig.program;
-    EXPECT_EQ(p.la, 0);
-    EXPECT_EQ(p.hold, 0);
-    EXPECT_EQ(p.blk, 1);
-    for (double c : {p.rel_f, p.rel_s, p.c_max}) EXPECT_EQ(c, 0);
-    for (double c : {p.c_slow, p.c_att, p.g_fast, p.g_slow, p.g_att}) EXPECT_EQ(c, 1);
-    Stereo in(200);
-    in.left[50] = in.right[50] = 0.5;
-    p.t0 = 0;  // a hit at the first frame: the tail line has length 0
-    p.tt = 7;
-    const Stereo out = rig.run(in);
-    for (size_t n = 0; n < in.size(); ++n) ASSERT_TRUE(std::isfinite(out.left[n])) << n;
-    EXPECT_NE(out.left[50], 0.0);  // no lookahead
-    EXPECT_EQ(p.tt, 0);
+TEST(EffectAudio, RatesThatAreNotPositiveRunWithoutDelayAndStayFinite) {
+    for (double rate : {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN()}) {
+        AudioRig rig(rate, {{1, 2}});  // Time mode divides by the tail length
+        auto& p = *rig.program;
+        EXPECT_EQ(p.la, 0) << rate;
+        EXPECT_EQ(p.hold, 0) << rate;
+        EXPECT_EQ(p.blk, 1) << rate;
+        for (double c : {p.rel_f, p.rel_s, p.c_max}) EXPECT_EQ(c, 0) << rate;
+        for (double c : {p.c_slow, p.c_att, p.g_fast, p.g_slow, p.g_att}) EXPECT_EQ(c, 1) << rate;
+        Stereo in(200);
+        in.left[50] = in.right[50] = 0.5;
+        p.t0 = 0;  // a hit at the first frame: the tail line has length 0
+        p.tt = 7;
+        const Stereo out = rig.run(in);
+        for (size_t n = 0; n < in.size(); ++n) ASSERT_TRUE(std::isfinite(out.left[n])) << n;
+        EXPECT_NE(out.left[50], 0.0) << rate;  // no lookahead
+        EXPECT_EQ(p.tt, 0) << rate;
+    }
 }
 
 TEST(EffectAudio, LookaheadIsHeldWithinTheDelayLinesAtHighRates) {

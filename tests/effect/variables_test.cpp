@@ -71,7 +71,7 @@ TEST(EffectVariables, MissesFallThroughToTheBuiltins) {
     }
     EXPECT_EQ(p.lookup_variable(""), nullptr);
     EXPECT_EQ(p.lookup_variable("~"), nullptr);       // after every name
-    EXPECT_EQ(p.lookup_variable("pk_db"), nullptr);   // hidden
+    EXPECT_EQ(p.lookup_variable("pk_db_keep"), nullptr);  // hidden
     EXPECT_EQ(p.lookup_variable("rel_a"), nullptr);   // hidden
     EXPECT_EQ(p.lookup_variable("srate"), &p.srate);  // built-ins come from the base
     EXPECT_EQ(p.lookup_variable("spl1"), &p.spl[1]);
@@ -86,12 +86,12 @@ TEST(EffectVariables, ConstructionAndResetLeaveEveryVariableZero) {
     p.section_init();
     ASSERT_NE(p.ln10_20, 0);
     ASSERT_NE(p.la, 0);
-    p.pk_db = p.pk_db_of = p.rel_a = 5;  // hidden ones too
+    p.pk_db_keep = p.gl_of = p.rel_a = 5;  // hidden ones too
     p.mem[5000] = 3;
     p.reset_variables();
     for (const auto& entry : enumerate(p)) EXPECT_EQ(*entry.address, 0) << entry.name;
-    EXPECT_EQ(p.pk_db, 0);
-    EXPECT_EQ(p.pk_db_of, 0);
+    EXPECT_EQ(p.pk_db_keep, 0);
+    EXPECT_EQ(p.gl_of, 0);
     EXPECT_EQ(p.rel_a, 0);
     EXPECT_EQ(p.srate, 48000);  // built-ins and memory are not the effect's variables
     EXPECT_EQ(p.mem[5000], 3);
