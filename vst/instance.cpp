@@ -16,6 +16,30 @@ constexpr int32_t kSplCount = 64;
 
 int32_t channel_limit(int32_t channels) { return std::clamp(channels, 0, kSplCount); }
 
+// The per-frame loop for small fixed channel counts, every program input provided: the
+// channel pointers stay in registers across the @sample call.
+template <int Inputs, int Outputs>
+void run_frames(Program& p, const double* const* inputs, double* const* outputs, int32_t frames,
+                double guard) {
+    const double* in[Inputs > 0 ? Inputs : 1] = {};
+    double* out[Outputs > 0 ? Outputs : 1] = {};
+    for (int k = 0; k < Inputs; ++k) in[k] = inputs[k];
+    for (int k = 0; k < Outputs; ++k) out[k] = outputs[k];
+    for (int32_t t = 0; t < frames; ++t) {
+        for (int k = 0; k < Inputs; ++k) p.spl[k] = in[k][t] + guard;
+        p.section_sample();
+        for (int k = 0; k < Outputs; ++k) out[k][t] = p.spl[k];
+    }
+}
+
+using FrameLoop = void (*)(Program&, const double* const*, double* const*, int32_t, double);
+
+constexpr FrameLoop kFrameLoops[3][3] = {
+    {run_frames<0, 0>, run_frames<0, 1>, run_frames<0, 2>},
+    {run_frames<1, 0>, run_frames<1, 1>, run_frames<1, 2>},
+    {run_frames<2, 0>, run_frames<2, 1>, run_frames<2, 2>},
+};
+
 }  // namespace
 
 Instance::Instance(std::unique_ptr<Program> program, const ProgramInfo* info)
@@ -110,11 +134,15 @@ void Instance::process_chunk(const double* const* inputs, int32_t input_count,
         begin_midi_block(p, nullptr, 0, frames);
     p.section_block();
 
-    for (int32_t t = 0; t < frames; ++t) {
-        for (int32_t k = 0; k < a; ++k) p.spl[k] = inputs[k][t] + guard;
-        for (int32_t k = a; k < in_channels; ++k) p.spl[k] = guard;
-        p.section_sample();
-        for (int32_t k = 0; k < b; ++k) outputs[k][t] = p.spl[k];
+    if (a == in_channels && a <= 2 && b <= 2) {
+        kFrameLoops[a][b](p, inputs, outputs, frames, guard);
+    } else {
+        for (int32_t t = 0; t < frames; ++t) {
+            for (int32_t k = 0; k < a; ++k) p.spl[k] = inputs[k][t] + guard;
+            for (int32_t k = a; k < in_channels; ++k) p.spl[k] = guard;
+            p.section_sample();
+            for (int32_t k = 0; k < b; ++k) outputs[k][t] = p.spl[k];
+        }
     }
 
     const int32_t passed = std::max(b, std::min(output_count, input_count));

@@ -27,6 +27,15 @@ constexpr const char* kAuxInputNames[] = {"Input 3-4",   "Input 5-6",   "Input 7
                                           "Input 9-10",  "Input 11-12", "Input 13-14",
                                           "Input 15-16"};
 
+// Sample format conversion in runs of eight, a shape the compiler turns into vector code.
+template <class From, class To>
+void convert(const From* from, To* to, size_t n) {
+    size_t t = 0;
+    for (; t + 8 <= n; t += 8)
+        for (size_t j = 0; j < 8; ++j) to[t + j] = static_cast<To>(from[t + j]);
+    for (; t < n; ++t) to[t] = static_cast<To>(from[t]);
+}
+
 bool is_64bit(const vst::ProcessData& data) { return data.symbolicSampleSize == vst::kSample64; }
 
 // The buffer of one channel of a bus, or null when the host did not provide it.
@@ -179,15 +188,15 @@ void copy_out(const vst::AudioBusBuffers& bus, const std::vector<std::vector<dou
         if (!out) continue;
         out += start;
         if (static_cast<size_t>(c) < scratch.size()) {
-            const double* from = scratch[static_cast<size_t>(c)].data();
-            for (int32_t t = 0; t < frames; ++t) out[t] = static_cast<Sample>(from[t]);
+            convert(scratch[static_cast<size_t>(c)].data(), out, static_cast<size_t>(frames));
         } else {
             std::fill(out, out + frames, Sample{0});
         }
     }
 }
 
-// Input bus 0's first two channels (a mono bus twice) into the dry rings.
+// Input bus 0's first two channels (a mono bus twice) into the dry rings, in at most
+// two straight runs so the copies stay simple loops.
 template <class Sample>
 void record_dry_from(const vst::ProcessData& data, int32_t start, int32_t frames, size_t write,
                      std::array<std::vector<double>, 2>& rings) {
@@ -197,12 +206,19 @@ void record_dry_from(const vst::ProcessData& data, int32_t start, int32_t frames
         in[0] = channel_buffer<Sample>(bus, 0);
         in[1] = channel_buffer<Sample>(bus, std::min(1, bus.numChannels - 1));
     }
-    const size_t mask = rings[0].size() - 1;
+    const size_t length = rings[0].size();
+    const auto n = static_cast<size_t>(frames);
+    const size_t first = std::min(n, length - write);
     for (size_t c = 0; c < 2; ++c) {
         double* ring = rings[c].data();
-        const Sample* from = in[c] ? in[c] + start : nullptr;
-        for (int32_t t = 0; t < frames; ++t)
-            ring[(write + static_cast<size_t>(t)) & mask] = from ? static_cast<double>(from[t]) : 0.0;
+        if (!in[c]) {
+            std::fill(ring + write, ring + write + first, 0.0);
+            std::fill(ring, ring + (n - first), 0.0);
+            continue;
+        }
+        const Sample* from = in[c] + start;
+        convert(from, ring + write, first);
+        convert(from + first, ring, n - first);
     }
 }
 
@@ -446,7 +462,7 @@ void Processor::read_inputs(const vst::ProcessData& data, int32_t start, int32_t
         } else {
             const float* in = channel_buffer<float>(*bus, channel);
             if (in)
-                for (int32_t t = 0; t < frames; ++t) scratch[t] = static_cast<double>(in[start + t]);
+                convert(in + start, scratch, static_cast<size_t>(frames));
             else
                 std::fill(scratch, scratch + frames, 0.0);
         }

@@ -169,6 +169,29 @@ TEST_F(ProcessorTest, BypassCrossfadesToTheInputDelayedByTheLatency) {
     check_bypass_crossfade<double>();
 }
 
+TEST_F(ProcessorTest, BypassedOutputStaysAlignedAcrossTheDryRingWrap) {
+    // At 100 Hz with 48-frame blocks the dry ring holds 256 frames and the fade takes one.
+    shell_settings().latency = 10.0;
+    shell_settings().sample_gain = 0.0;
+    auto processor = make(shell_info(), 100.0, 48);
+    ParamChanges bypass_on;
+    bypass_on.add(vst3::kBypassParamId, {{0, 1.0}});
+    for (int b = 0; b < 30; ++b) {
+        AudioBlock<float> block(45, {2}, {2});
+        for (int32_t t = 0; t < 45; ++t)
+            for (size_t c = 0; c < 2; ++c)
+                block.in[0][c][static_cast<size_t>(t)] = static_cast<float>(b * 45 + t + 1) * (c ? -1.0f : 1.0f);
+        if (b == 0) block.data.inputParameterChanges = &bypass_on;
+        processor->process(block.data);
+        for (int32_t t = 0; t < 45; ++t) {
+            const int64_t source = b * 45 + t - 10;
+            const float expected = source < 0 ? 0.0f : static_cast<float>(source + 1);
+            ASSERT_EQ(block.out[0][0][static_cast<size_t>(t)], expected) << b << " " << t;
+            ASSERT_EQ(block.out[0][1][static_cast<size_t>(t)], -expected) << b << " " << t;
+        }
+    }
+}
+
 TEST_F(ProcessorTest, ActivationSnapsTheCrossfade) {
     shell_settings().sample_gain = 0.0;
     auto processor = make();
