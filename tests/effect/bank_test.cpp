@@ -17,6 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using ts::test::commit;
 using ts::test::EffectState;
+using ts::test::kFirst;
+using ts::test::kSecond;
 using ts::test::record_cell;
 using ts::test::row_cell;
 using ts::test::row_values;
@@ -24,8 +26,7 @@ using ts::test::Sliders;
 using ts::test::stored_name;
 using Files = std::set<std::string>;
 
-constexpr Sliders kFirst{0, 25, 2, -3, 10, 0.5, 900, 6, 2, -6};
-constexpr Sliders kSecond{2, -50, 0.5, 4, -20, 3, 150, -9, 1, 12};
+class UserBank : public EffectState {};
 
 // The values of a preset file, after checking its header.
 std::vector<double> file_values(const fs::path& path) {
@@ -59,7 +60,7 @@ std::string state_with(const std::vector<UserPreset>& presets, double current) {
     return jsfx::serialize_program(*p);
 }
 
-TEST_F(EffectState, PublishedPresetsReachTheFilesAndTheOtherInstance) {
+TEST_F(UserBank, PublishedPresetsReachTheFilesAndTheOtherInstance) {
     auto first = make_program();
     first->section_gfx();
     ts::test::set_sliders(*first, kFirst);
@@ -96,7 +97,7 @@ TEST_F(EffectState, PublishedPresetsReachTheFilesAndTheOtherInstance) {
     EXPECT_EQ(stored_name(*second, 0), "");
 }
 
-TEST_F(EffectState, FirstFrameRecreatesAMissingUserFolder) {
+TEST_F(UserBank, FirstFrameRecreatesAMissingUserFolder) {
     auto first = make_program();
     first->section_gfx();
     commit(*first, 0, "A");
@@ -109,7 +110,7 @@ TEST_F(EffectState, FirstFrameRecreatesAMissingUserFolder) {
     EXPECT_EQ(stored_name(*second, 3), "D");
 }
 
-TEST_F(EffectState, FilesWinOverTheSharedBlock) {
+TEST_F(UserBank, FilesWinOverTheSharedBlock) {
     auto first = make_program();
     first->section_gfx();
     ts::test::set_sliders(*first, kFirst);
@@ -125,7 +126,7 @@ TEST_F(EffectState, FilesWinOverTheSharedBlock) {
     EXPECT_EQ(row_cell(*first, 3, 0), 0);
 }
 
-TEST_F(EffectState, LoadedPresetsMergeIntoTheBank) {
+TEST_F(UserBank, LoadedPresetsMergeIntoTheBank) {
     auto holder = make_program();
     holder->section_gfx();
     ts::test::set_sliders(*holder, kFirst);
@@ -149,7 +150,7 @@ TEST_F(EffectState, LoadedPresetsMergeIntoTheBank) {
     }
 }
 
-TEST_F(EffectState, FullBankDropsANewPreset) {
+TEST_F(UserBank, FullBankDropsANewPreset) {
     auto holder = make_program();
     for (int user = 0; user < 98; ++user) {
         Sliders settings = kFirst;
@@ -166,7 +167,7 @@ TEST_F(EffectState, FullBankDropsANewPreset) {
     EXPECT_EQ(stored_name(*p, 5), "");
 }
 
-TEST_F(EffectState, ForeignBankDataIsResetBeforeUse) {
+TEST_F(UserBank, ForeignBankDataIsResetBeforeUse) {
     auto p = make_program();
     ts::test::bank_cell(*p, 0) = 12;
     ts::test::bank_cell(*p, 1) = 40;
@@ -182,7 +183,7 @@ TEST_F(EffectState, ForeignBankDataIsResetBeforeUse) {
     EXPECT_EQ(row_values(*p, 0), kFirst); // slot rows are no bank business
 }
 
-TEST_F(EffectState, WithoutASharedBlockPresetsStayLocal) {
+TEST_F(UserBank, WithoutASharedBlockPresetsStayLocal) {
     auto p = make_program(false);
     ts::test::set_sliders(*p, kFirst);
     commit(*p, 0, "A");

@@ -14,15 +14,17 @@
 namespace {
 
 using ts::test::EffectState;
+using ts::test::kFirst;
+using ts::test::kSecond;
 using ts::test::row_cell;
 using ts::test::row_values;
 using ts::test::Sliders;
 using ts::test::stored_name;
 
+class StateStream : public EffectState {};
+
 static_assert(std::endian::native == std::endian::little, "streams are built in host order");
 
-constexpr Sliders kFirst{0, 25, 2, -3, 10, 0.5, 900, 6, 2, -6};
-constexpr Sliders kSecond{2, -50, 0.5, 4, -20, 3, 150, -9, 1, 12};
 constexpr Sliders kFine{1, 0.1, 1.001, 0.33, -0.7, 2.718, 3000, -23.9, 0, 0.2};
 
 // A state stream written item by item: each value as a little-endian float.
@@ -79,7 +81,7 @@ std::map<int, std::string> names(jsfx::Program& p) {
     return out;
 }
 
-TEST_F(EffectState, StateRoundTripRestoresSlotsPresetsAndNames) {
+TEST_F(StateStream, StateRoundTripRestoresSlotsPresetsAndNames) {
     auto saved = make_program();
     ts::test::set_row(*saved, 0, kFirst);
     ts::test::set_row(*saved, 1, kSecond);
@@ -124,7 +126,7 @@ TEST_F(EffectState, StateRoundTripRestoresSlotsPresetsAndNames) {
               (std::map<int, std::string>{{0, "Kick \xc3\xa9"}, {5, "User 6"}, {97, "Last"}}));
 }
 
-TEST_F(EffectState, PreviousFormatBringsBackSlotsAndEightUserPresets) {
+TEST_F(StateStream, PreviousFormatBringsBackSlotsAndEightUserPresets) {
     Stream s;
     s << 7102 << 1 << 4;
     s.row(kFirst).row(kSecond).row(kFine).empty_rows(6).row(kSecond);
@@ -142,7 +144,7 @@ TEST_F(EffectState, PreviousFormatBringsBackSlotsAndEightUserPresets) {
     EXPECT_TRUE(names(*p).empty());
 }
 
-TEST_F(EffectState, FirstFormatBringsBackSevenSlidersOfEachSlot) {
+TEST_F(StateStream, FirstFormatBringsBackSevenSlidersOfEachSlot) {
     Stream s;
     s << 7101 << 1;
     s.row(kFirst, 8).row(kSecond, 8);
@@ -156,7 +158,7 @@ TEST_F(EffectState, FirstFormatBringsBackSevenSlidersOfEachSlot) {
     EXPECT_EQ(row_values(*p, 1), (Sliders{2, -50, 0.5, 4, -20, 3, 150, 0, 0, 0}));
 }
 
-TEST_F(EffectState, DamagedStreamsLoadWithoutHarm) {
+TEST_F(StateStream, DamagedStreamsLoadWithoutHarm) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* what;

@@ -30,6 +30,9 @@ inline constexpr int kRecordLength = 80;
 inline constexpr double kTextSlot = 7; // a string slot the tests write texts into
 
 inline constexpr Sliders kDefaults{1, 0, 1, 0, 0, 1, 300, 0, 0, 0};
+// Two settings that differ from the defaults and from each other in every value.
+inline constexpr Sliders kFirst{0, 25, 2, -3, 10, 0.5, 900, 6, 2, -6};
+inline constexpr Sliders kSecond{2, -50, 0.5, 4, -20, 3, 150, -9, 1, 12};
 
 inline void set_sliders(jsfx::Program& p, const Sliders& values) {
     for (size_t i = 0; i < values.size(); ++i)

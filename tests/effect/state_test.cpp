@@ -12,16 +12,14 @@ namespace {
 using ts::test::commit;
 using ts::test::EffectState;
 using ts::test::kDefaults;
+using ts::test::kFirst;
+using ts::test::kSecond;
 using ts::test::row_cell;
 using ts::test::row_values;
 using ts::test::Sliders;
 using ts::test::stored_name;
 
 constexpr size_t kTheme = 8; // index of slider 9 in a Sliders array
-
-// Every value differs from the defaults and from the other setting.
-constexpr Sliders kFirst{0, 25, 2, -3, 10, 0.5, 900, 6, 2, -6};
-constexpr Sliders kSecond{2, -50, 0.5, 4, -20, 3, 150, -9, 1, 12};
 
 Sliders with_theme(Sliders values, double theme) {
     values[kTheme] = theme;
