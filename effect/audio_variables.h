@@ -21,9 +21,12 @@ struct AudioVariables {
     double dly_l, dly_r, dly_n, dpos, x0, x1, xm, ym, imx, imn, omx, omn, bfill, bc, rb, wi_mx,
         wi_mn, wo_mx, wo_mn, hit_b, hit_w;
 
-    // Hidden: the release term of the active mode, and the peak's level in dB kept
-    // for the peak value it was taken from (the peak changes only at hits).
-    double rel_a, pk_db, pk_db_of;
+    // Hidden: the release term of the active mode; levels in dB and the gain factor,
+    // each kept with the value it was taken from so that an unchanged level (a held
+    // envelope, the peak between hits, a settled gain) costs no logarithm or exponential.
+    double rel_a;
+    double e_db_of, e_db_keep, pk_db_of, pk_db_keep, es2_db_of, es2_db_keep, ea_db_of, ea_db_keep;
+    double gl_of, gl_keep;
 };
 
 // The group's named variables (any order; the effect's table sorts them).

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "effect/transient_sculpt_program.h"
 #include "runtime/index.h"
@@ -19,8 +20,25 @@ constexpr double kDelaySlots = 1024;
 // Every stored result: vanishing or non-finite values become 0.
 inline double clean(double x) noexcept {
     const double a = std::fabs(x);
-    return a >= kTiny && a <= kLargest ? x : 0.0;
+    return (a >= kTiny) & (a <= kLargest) ? x : 0.0;
 }
+
+// The same for results that cannot overflow (levels held below the input's magnitude,
+// gains in dB behind their limits): only vanishing values and NaN need catching.
+inline double flush(double x) noexcept { return std::fabs(x) >= kTiny ? x : 0.0; }
+
+// Level in dB of x + 1e-12, taken anew only when x differs from the level it was taken for.
+inline double level_db(double x, double& of, double& db, double db_ln) noexcept {
+    if (x != of) {
+        of = x;
+        db = std::log(x + 1e-12) * db_ln;
+    }
+    return db;
+}
+
+// A rate that is not a positive number acts as 0, which keeps every multiplier of the
+// detector within 0..1 and so every envelope below the input's magnitude.
+inline double usable_rate(double fs) noexcept { return fs > 0 && fs <= kLargest ? fs : 0.0; }
 
 // Truth test of the effect language.
 inline bool truth(double x) noexcept { return std::fabs(x) >= 0.00001; }
@@ -43,7 +61,7 @@ inline double& cell(jsfx::Program& p, double index) noexcept {
 }  // namespace
 
 void TransientSculpt_Program::init_audio() {
-    const double fs = srate;
+    const double fs = usable_rate(srate);
     la = std::clamp(clean(std::floor(fs * 0.002 + 0.5)), 0.0, kDelaySlots);
     hold = std::max(0.0, clean(std::floor(fs * 0.012 + 0.5)));
     blk = std::max(1.0, clean(std::floor(fs / 1000 + 0.5)));
@@ -76,7 +94,9 @@ void TransientSculpt_Program::init_audio() {
     dpos = 0;
     imx = imn = omx = omn = 0;
     bfill = bc = hit_w = 0;
-    pk_db_of = 0;  // forces the peak's level to be taken anew
+    // No level or gain has been converted yet: NaN equals nothing.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    e_db_of = pk_db_of = es2_db_of = ea_db_of = gl_of = none;
 
     const auto lines = static_cast<uint32_t>(std::min(2048, mem_size));
     std::fill(mem, mem + lines, 0.0);
@@ -89,13 +109,13 @@ void TransientSculpt_Program::section_slider() {
 }
 
 void TransientSculpt_Program::section_block() {
-    mode = std::floor(slider[0] + 0.5);
-    punch = slider[1] * 0.01;
-    kd = 1 / std::max(0.25, slider[2]);
-    sus = slider[3];
-    amt = slider[4] * 0.01;
-    kr = 1 / std::max(0.25, slider[5]);
-    t60 = std::max(15.0, slider[6]) * 0.001 * srate;
+    mode = clean(std::floor(slider[0] + 0.5));
+    punch = clean(slider[1] * 0.01);
+    kd = clean(1 / std::max(0.25, slider[2]));
+    sus = clean(slider[3]);
+    amt = clean(slider[4] * 0.01);
+    kr = clean(1 / std::max(0.25, slider[5]));
+    t60 = clean(std::max(15.0, slider[6]) * 0.001 * usable_rate(srate));
     og = truth(slider[7]) ? clean(std::exp(slider[7] * ln10_20)) : 1;
     ig = truth(slider[9]) ? clean(std::exp(slider[9] * ln10_20)) : 1;
 }
@@ -121,57 +141,60 @@ void TransientSculpt_Program::section_sample() {
     } else if (hc > 0) {
         hc -= 1;
     } else {
-        le = clean(le * rel_f);
+        le = flush(le * rel_f);
     }
     e = le;
-    if (lv >= es2) {
+    double les2 = es2;
+    if (lv >= les2) {
         hc2 = hold;
-        es2 = lv;
+        les2 = lv;
     } else if (hc2 > 0) {
         hc2 -= 1;
     } else {
-        es2 = clean(es2 * rel_s);
+        les2 = flush(les2 * rel_s);
     }
-    const double lsl = clean(sl + (le - sl) * c_slow);
+    es2 = les2;
+    const double lsl = flush(sl + (le - sl) * c_slow);
     sl = lsl;
-    mxl = clean(std::max(mxl * c_max, le));
+    const double lmxl = flush(std::max(mxl * c_max, le));
+    mxl = lmxl;
     const double ljump = clean(le / (lsl + 1e-12));
     jump = ljump;
 
     // 8-10: hits.
-    if (truth(armed) && ljump > 2 && le > 0.001 && le > mxl * 0.0316) {
+    if (truth(armed) && ljump > 2 && le > 0.001 && le > lmxl * 0.0316) {
         pk = le;
         t0 = ns;
         armed = 0;
         cell(*this, hit_b + int_mod(hit_w, hit_n)) = std::floor((ns + la) / blk);
         hit_w += 1;
     }
-    if (!truth(armed) && ljump < 1.26) armed = 1;
+    if (ljump < 1.26 && !truth(armed)) armed = 1;
     if (pk < le) pk = le;
 
     // 11: attack follower, rising over 8 ms, falling at once.
-    if (le >= ea)
-        ea = clean(ea + (le - ea) * c_att);
-    else
-        ea = le;
+    double lea = le;
+    if (le >= ea) lea = flush(ea + (le - ea) * c_att);
+    ea = lea;
 
-    // 12-14: levels in dB. The peak's log is taken only when the peak changes.
-    const double ldb = clean(std::log(le + 1e-12) * db_ln);
+    // 12-14: levels in dB (finite: the logarithm's argument is at least 1e-12).
+    const double ldb = level_db(le, e_db_of, e_db_keep, db_ln);
     e_db = ldb;
-    if (pk != pk_db_of || pk_db_of == 0) {
-        pk_db = std::log(pk) * db_ln;
+    if (pk != pk_db_of) {
         pk_db_of = pk;
+        pk_db_keep = std::log(pk) * db_ln;
     }
-    const double ldd = clean(std::min(0.0, ldb - pk_db));
+    const double ldd = flush(std::min(0.0, ldb - pk_db_keep));
     dd = ldd;
-    const double ldr = clean(std::min(0.0, ldd + zone_db));
+    const double ldr = flush(std::min(0.0, ldd + zone_db));
     dr = ldr;
 
     // 15: release term of the active mode.
     double a = 0;
     if (!truth(mode)) {
-        a = (ldb - std::log(es2 + 1e-12) * db_ln) * (-2 * amt);
-        a = std::max(-60.0, std::min(a, boost_db));
+        // A slow envelope equal to the fast one gives no difference and no logarithm.
+        const double slow_db = les2 == le ? ldb : level_db(les2, es2_db_of, es2_db_keep, db_ln);
+        a = std::max(-60.0, std::min((ldb - slow_db) * (-2 * amt), boost_db));
     } else if (!truth(mode - 1)) {
         if (kr >= 1)
             a = std::max(-cut_db, (kr - 1) * ldr);
@@ -185,33 +208,36 @@ void TransientSculpt_Program::section_sample() {
         else
             a = std::max(-cut_db, ltt - ldd);
     }
-    a = clean(a);
+    a = flush(a);
     rel_a = a;
     double lg = a;
 
     // 16: body.
     if (t0 >= 0) {
-        const double lu = clean(std::min(-ldd / zone_db, 1.0));
+        const double lu = flush(std::min(-ldd / zone_db, 1.0));
         u = lu;
         const double body = std::max(ldd, -zone_db) * (kd - 1) + (3 - 2 * lu) * lu * lu * sus + a;
-        lg = clean(std::max(-cut_db, std::min(body, boost_db)));
+        lg = flush(std::max(-cut_db, std::min(body, boost_db)));
     }
 
     // 17: a boost fades out near silence.
-    if (le < 3e-5 && lg > 0) lg = clean(lg * std::max(0.0, (ldb + 110) / 20));
+    if (le < 3e-5 && lg > 0) lg = flush(lg * std::max(0.0, (ldb + 110) / 20));
     g = lg;
 
     // 18: smoothing, fast towards 0 dB, slow away from it.
-    double lgs = gs;
-    lgs = clean(lgs + (lg - lgs) * (std::fabs(lg) >= std::fabs(lgs) ? g_slow : g_fast));
-    gs = lgs;
+    const double lgs = gs;
+    const double c = std::fabs(lg) >= std::fabs(lgs) ? g_slow : g_fast;
+    const double ngs = flush(lgs + (lg - lgs) * c);
+    gs = ngs;
 
-    // 19: attack.
+    // 19: attack. A follower equal to the envelope gives no difference and no logarithm.
     double lat = 0;
-    if (truth(punch))
-        lat = clean(std::clamp(punch * (ldb - std::log(ea + 1e-12) * db_ln), -24.0, 12.0));
+    if (truth(punch) && lea != le) {
+        const double follower_db = level_db(lea, ea_db_of, ea_db_keep, db_ln);
+        lat = flush(std::clamp(punch * (ldb - follower_db), -24.0, 12.0));
+    }
     at = lat;
-    const double lga = clean(ga + (lat - ga) * g_att);
+    const double lga = flush(ga + (lat - ga) * g_att);
     ga = lga;
 
     // 20: lookahead delay.
@@ -230,13 +256,16 @@ void TransientSculpt_Program::section_sample() {
     x1 = lx1;
 
     // 21: gain.
-    const double lgg = clean(lgs + lga);
+    const double lgg = flush(ngs + lga);
     gg = lgg;
     if (truth(lgg)) {
-        const double lgl = clean(std::exp(lgg * ln10_20));
-        gl = lgl;
-        L = clean(lgl * lx0);
-        R = clean(lgl * lx1);
+        if (lgg != gl_of) {
+            gl_of = lgg;
+            gl_keep = clean(std::exp(lgg * ln10_20));
+        }
+        gl = gl_keep;
+        L = clean(gl_keep * lx0);
+        R = clean(gl_keep * lx1);
     } else {
         L = lx0;
         R = lx1;
