@@ -52,6 +52,23 @@ TEST_F(EffectState, FirstInitSetsUpStateAndLaterInitsKeepIt) {
     EXPECT_EQ(stored_name(*p, 3), "Kept");
 }
 
+TEST_F(EffectState, StateVariablesAreFoundByName) {
+    auto p = make_program();
+    const struct {
+        const char* name;
+        double* address;
+    } cases[] = {
+        {"ab_active", &p->ab_active},     {"preset_current", &p->preset_current},
+        {"help_lang", &p->help_lang},     {"ub_gfx_seen", &p->ub_gfx_seen},
+        {"ub_seen_rev", &p->ub_seen_rev}, {"ub_len1", &p->ub_len1},
+        {"ub_step3", &p->ub_step3},       {"names_tag", &p->names_tag},
+        {"pm_open", &p->pm_open},         {"name_edit_slot", &p->name_edit_slot},
+        {"dblk_time", &p->dblk_time},     {"pt_view", &p->pt_view},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(p->lookup_variable(c.name), c.address) << c.name;
+}
+
 TEST_F(EffectState, SwitchingSlotsKeepsEachSlotAndTheTheme) {
     auto p = make_program();
     ts::test::set_sliders(*p, kFirst);
