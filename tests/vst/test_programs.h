@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -22,8 +23,8 @@ struct ShellSettings {
     double latency = 0.0;     // pdc_delay set by @init
     double tail = 0.0;        // ext_tail_size set by @init
     double sample_gain = 1.0; // @sample multiplies spl0 and spl1 by it
-    bool serialize_state = true;
     std::vector<MidiEvent> midi_to_send;  // queued by every @block
+    std::function<void()> on_serialize;   // called at the start of every @serialize
 };
 
 inline ShellSettings& shell_settings() {
@@ -77,7 +78,7 @@ public:
     }
     void section_gfx() override {}
     void section_serialize() override {
-        if (!settings_.serialize_state) return;
+        if (settings_.on_serialize) settings_.on_serialize();
         double handle = 0.0;
         file_var(*this, &handle, &state_a);
         file_var(*this, &handle, &state_b);
