@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bundle.h"
+#include "host/host_application.h"
 #include "host/memory_stream.h"
 #include "state_chunk.h"
 
@@ -158,21 +159,35 @@ TEST_F(BundleState, DamagedChunksAreRefusedAndChangeNothing) {
     }
 }
 
-TEST_F(BundleState, ControllerTakesTheComponentStateOnItsOwn) {
+// A controller without its processor (as when a host runs them in two processes) takes
+// its values from the state alone.
+TEST_F(BundleState, LoneControllerTakesTheComponentState) {
     auto source = automated({{kAttack, 0, 0.65}, {kOutputGain, 0, 0.25}, {kBypass, 0, 1.0}});
     ASSERT_TRUE(source);
     const auto bytes = source->get_state();
-    auto plugin = jsfx::test::make_plugin();
-    ASSERT_TRUE(plugin);
-    ASSERT_EQ(plugin->set_controller_state(*bytes), vst::kResultOk);
-    EXPECT_DOUBLE_EQ(plugin->parameter(kAttack), 0.65);
-    EXPECT_DOUBLE_EQ(plugin->parameter(kOutputGain), 0.25);
-    EXPECT_EQ(plugin->parameter(kBypass), 1.0);
+    ASSERT_TRUE(bytes);
+
+    const auto& module = jsfx::test::bundle();
+    auto host = vst::Ptr<jsfx::host::HostApplication>::adopt(new jsfx::host::HostApplication);
+    auto controller = module.create<vst::IEditController>(module.classes()[1].cid);
+    ASSERT_TRUE(controller);
+    ASSERT_EQ(controller->initialize(static_cast<vst::IHostApplication*>(host.get())), vst::kResultOk);
+    const auto load = [&](const std::string& chunk) {
+        auto stream = vst::Ptr<jsfx::host::MemoryStream>::adopt(new jsfx::host::MemoryStream(chunk));
+        return controller->setComponentState(stream.get());
+    };
+    EXPECT_EQ(load(*bytes), vst::kResultOk);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kAttack), 0.65);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kOutputGain), 0.25);
+    EXPECT_EQ(controller->getParamNormalized(kBypass), 1.0);
+    EXPECT_EQ(load(bytes->substr(0, 30)), vst::kResultFalse);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kAttack), 0.65);
+    EXPECT_EQ(controller->setComponentState(nullptr), vst::kResultFalse);
     // The controller keeps no state of its own.
     auto stream = vst::Ptr<jsfx::host::MemoryStream>::adopt(new jsfx::host::MemoryStream);
-    EXPECT_EQ(plugin->controller()->getState(stream.get()), vst::kNotImplemented);
-    EXPECT_EQ(plugin->controller()->setState(stream.get()), vst::kNotImplemented);
-    EXPECT_EQ(plugin->controller()->setComponentState(nullptr), vst::kResultFalse);
+    EXPECT_EQ(controller->getState(stream.get()), vst::kNotImplemented);
+    EXPECT_EQ(controller->setState(stream.get()), vst::kNotImplemented);
+    EXPECT_EQ(controller->terminate(), vst::kResultOk);
 }
 
 }  // namespace
