@@ -61,21 +61,25 @@ TEST_F(BundleInstances, AudioThreadOutputsSilenceWhileAStateLoads) {
     const size_t total = 48000 * 20;
     const Planar input = jsfx::test::test_signal(total, 3);
 
-    std::atomic<bool> loading{true};
-    std::atomic<int> loads{0};
-    std::thread loader([&] {
-        for (int k = 0; k < 2000 && loading; ++k) {
-            auto stream = vst::Ptr<jsfx::host::MemoryStream>::adopt(new jsfx::host::MemoryStream(*state));
-            if (plugin->component()->setState(stream.get()) == vst::kResultOk) ++loads;
-        }
-        loading = false;
-    });
-
     Planar seen(2);  // the input of the blocks the effect processed
     std::vector<double> out_l(kBlock), out_r(kBlock);
     int silent = 0, processed = 0;
     bool mismatch = false;
+    std::atomic<bool> loading{true};
+    std::atomic<int> loads{0};
+    std::thread loader;
     for (size_t position = 0; position + kBlock <= total && (loading || processed < 20); position += kBlock) {
+        // Loads start once the lookahead is full, so that silence can only mean a collision.
+        if (position == 512) {
+            loader = std::thread([&] {
+                for (int k = 0; k < 2000 && loading; ++k) {
+                    auto stream = vst::Ptr<jsfx::host::MemoryStream>::adopt(
+                        new jsfx::host::MemoryStream(*state));
+                    if (plugin->component()->setState(stream.get()) == vst::kResultOk) ++loads;
+                }
+                loading = false;
+            });
+        }
         const double* in[] = {input[0].data() + position, input[1].data() + position};
         double* out[] = {out_l.data(), out_r.data()};
         if (!plugin->process(in, out, static_cast<vst::int32>(kBlock))) {
@@ -108,7 +112,7 @@ TEST_F(BundleInstances, AudioThreadOutputsSilenceWhileAStateLoads) {
         if (mismatch) break;
     }
     loading = false;
-    loader.join();
+    if (loader.joinable()) loader.join();
     EXPECT_GT(loads.load(), 0);
     if (!mismatch && silent == 0) GTEST_SKIP() << "no state load collided with an audio block";
 }
