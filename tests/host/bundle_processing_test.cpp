@@ -138,6 +138,38 @@ TEST_F(BundleProcessing, AutomationIsSampleAccurate) {
     }
 }
 
+// Edits the controller sends to the host, and values the host sets itself, reach the
+// processor at the start of the next block.
+TEST_F(BundleProcessing, HostSideEditsReachTheNextBlock) {
+    const double plus6 = 6.0 / 48.0 + 0.5;
+    for (bool through_handler : {true, false}) {
+        SCOPED_TRACE(through_handler ? "performEdit" : "set_parameter");
+        auto plugin = jsfx::test::make_plugin();
+        ASSERT_TRUE(plugin);
+        const Planar input = jsfx::test::test_signal(1024);
+        Planar out(2, std::vector<double>(512));
+        const double* in[] = {input[0].data(), input[1].data()};
+        double* outs[] = {out[0].data(), out[1].data()};
+        ASSERT_TRUE(plugin->process(in, outs, 512));
+        if (through_handler) {
+            ASSERT_EQ(plugin->handler().performEdit(kOutputGain, plus6), vst::kResultOk);
+        } else {
+            ASSERT_EQ(plugin->set_parameter(kOutputGain, plus6), vst::kResultOk);
+            EXPECT_DOUBLE_EQ(plugin->parameter(kOutputGain), plus6);
+        }
+        const double* in2[] = {input[0].data() + 512, input[1].data() + 512};
+        ASSERT_TRUE(plugin->process(in2, outs, 512));
+        const double og = std::exp(6.0 * kLn10Over20);
+        for (size_t t = 0; t < 512; ++t)
+            ASSERT_DOUBLE_EQ(out[0][t], (input[0][512 + t - 96] + kDenormalGuard) * og) << "frame " << t;
+        // Handed over once: after a change back to 0 dB the edit does not return.
+        const std::vector<ParamChange> back = {{kOutputGain, 0, 0.5}};
+        ASSERT_TRUE(plugin->process(in2, outs, 512, back));
+        ASSERT_TRUE(plugin->process(in2, outs, 512));
+        EXPECT_EQ(out[0][200], input[0][512 + 200 - 96] + kDenormalGuard);
+    }
+}
+
 // Bypass fades over 10 ms to the dry input delayed by the latency, and back.
 TEST_F(BundleProcessing, BypassCrossfadesToTheDelayedDryInput) {
     auto plugin = jsfx::test::make_plugin();

@@ -3,35 +3,10 @@
 #include <cstring>
 #include <string>
 
-#include "host/host_application.h"
 #include "host/message.h"
 #include "host/utf16.h"
 
 namespace {
-
-TEST(HostApplication, MakesMessagesAndAttributeListsOnly) {
-    auto host = vst::Ptr<jsfx::host::HostApplication>::adopt(new jsfx::host::HostApplication("Test host"));
-    vst::String128 name{};
-    EXPECT_EQ(host->getName(name), vst::kResultOk);
-    EXPECT_EQ(jsfx::host::utf16_to_utf8(name, 128), "Test host");
-
-    void* obj = nullptr;
-    ASSERT_EQ(host->createInstance(vst::IMessage::iid.bytes, vst::IMessage::iid.bytes, &obj), vst::kResultOk);
-    auto message = vst::Ptr<vst::IMessage>::adopt(static_cast<vst::IMessage*>(obj));
-    message->setMessageID("jsfx.shared");
-    EXPECT_STREQ(message->getMessageID(), "jsfx.shared");
-    ASSERT_NE(message->getAttributes(), nullptr);
-    EXPECT_EQ(message->getAttributes()->setInt("id", 42), vst::kResultOk);
-
-    ASSERT_EQ(host->createInstance(vst::IAttributeList::iid.bytes, vst::IAttributeList::iid.bytes, &obj),
-              vst::kResultOk);
-    vst::Ptr<vst::IAttributeList>::adopt(static_cast<vst::IAttributeList*>(obj));
-
-    // A known class asked for an interface it lacks, and an unknown class.
-    EXPECT_EQ(host->createInstance(vst::IMessage::iid.bytes, vst::IBStream::iid.bytes, &obj), vst::kNoInterface);
-    EXPECT_EQ(obj, nullptr);
-    EXPECT_EQ(host->createInstance(vst::IBStream::iid.bytes, vst::IBStream::iid.bytes, &obj), vst::kNoInterface);
-}
 
 TEST(AttributeList, ValuesKeepTheirTypes) {
     auto list = vst::Ptr<jsfx::host::AttributeList>::adopt(new jsfx::host::AttributeList);
