@@ -24,6 +24,7 @@ PACKAGES=(
     wine                        # runs the Windows tests
     wine64
     fonts-wine
+    ardour                      # VST3 host for the headless plug-in test
 )
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
