@@ -10,15 +10,27 @@ local session_dir = assert (arg[1], "usage: render_test.lua SESSION_DIR [TYPE NA
 local plugin_type_name = arg[2] or "VST3"
 local plugin_name = arg[3] or "Transient Sculpt"
 local expected_latency = tonumber (arg[4] or "96")
+local VENDOR = "Velmar"
 
 local RATE = 48000
 local LENGTH = 2 * RATE -- two seconds: ten hits on each channel
 local MAX_LAG = 1024    -- lags searched when the output does not line up
 
--- Parameters as the host must list them, in order.
+-- Parameters as the host must list them, in order, with the effect's range and default;
+-- the host holds normalized values, linear over the range.
 local PARAMETERS = {
-	"Release Mode", "Attack", "Decay", "Sustain", "Release Sustain", "Release Scale",
-	"Release Time", "Output Gain", "Theme", "Input Gain", "Bypass", "Edit state",
+	{ "Release Mode", 0, 2, 1 },
+	{ "Attack", -100, 100, 0 },
+	{ "Decay", 0.25, 4, 1 },
+	{ "Sustain", -12, 12, 0 },
+	{ "Release Sustain", -100, 100, 0 },
+	{ "Release Scale", 0.25, 4, 1 },
+	{ "Release Time", 15, 3000, 300 },
+	{ "Output Gain", -24, 24, 0 },
+	{ "Theme", 0, 2, 0 },
+	{ "Input Gain", -24, 24, 0 },
+	{ "Bypass", 0, 1, 0 },
+	{ "Edit state", 0, 65535, 0 },
 }
 
 local function fail (message)
@@ -74,6 +86,7 @@ if not info then
 end
 step (string.format ("Ardour lists %s \"%s\" by %s, category %s, id %s", plugin_type_name, info.name,
 	info.creator, info.category, info.unique_id))
+check (info.creator == VENDOR, string.format ("the plug-in's vendor is \"%s\", expected \"%s\"", info.creator, VENDOR))
 
 ---------------------------------------------------------------------------------------------
 -- Reference signal: a generator on a track that never runs in real time, bounced once
@@ -168,7 +181,7 @@ for j = 0, plugin:parameter_count () - 1 do
 		if d.toggled then flags[#flags + 1] = "toggle" end
 		if d.integer_step then flags[#flags + 1] = "integer" end
 		if d.enumeration then flags[#flags + 1] = "list" end
-		print (string.format ("  %3d  %-18s %9.4g %9.4g %9.4g %9.4g  %s", n_inputs, name, d.lower, d.upper,
+		print (string.format ("  %3d  %-18s %9.6g %9.6g %9.6g %9.6g  %s", n_inputs, name, d.lower, d.upper,
 			d.normal, value, table.concat (flags, " ")))
 		names[#names + 1] = name
 		controls[name] = { index = n_inputs, desc = d, keep = descriptor }
@@ -177,8 +190,20 @@ for j = 0, plugin:parameter_count () - 1 do
 end
 check (#names == #PARAMETERS, string.format ("Ardour sees %d parameters, expected %d: %s", #names,
 	#PARAMETERS, table.concat (names, ", ")))
-for i, name in ipairs (PARAMETERS) do
+-- Ardour never sends the controller's values to the processor on load, so what it shows must
+-- already be the processor's defaults.
+for i, row in ipairs (PARAMETERS) do
+	local name, min, max, default = table.unpack (row)
 	check (names[i] == name, string.format ("parameter %d is \"%s\", expected \"%s\"", i - 1, tostring (names[i]), name))
+	local c = controls[name]
+	local d = c.desc
+	local expected = d.lower + (d.upper - d.lower) * (default - min) / (max - min)
+	local value = ARDOUR.LuaAPI.get_plugin_insert_param (insert, c.index, true)
+	local slack = 1e-6 * (d.upper - d.lower)
+	check (math.abs (d.normal - expected) <= slack, string.format ("Ardour's default for %s is %.9g, expected %.9g",
+		name, d.normal, expected))
+	check (math.abs (value - expected) <= slack, string.format ("Ardour's value for %s is %.9g, expected the default %.9g",
+		name, value, expected))
 end
 
 ---------------------------------------------------------------------------------------------
