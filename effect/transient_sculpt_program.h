@@ -8,11 +8,13 @@
 
 #include "effect/audio_variables.h"
 #include "effect/editor_variables.h"
+#include "effect/parameter_variables.h"
 #include "effect/state_variables.h"
 #include "runtime/program.h"
 
 class TransientSculpt_Program : public jsfx::Program,
                                 public ts::AudioVariables,
+                                public ts::ParameterVariables,
                                 public ts::StateVariables,
                                 public ts::EditorVariables {
 public:
@@ -42,7 +44,36 @@ public:
     // --- slots, presets, serialization and user bank (effect_state.cpp, user_bank.cpp,
     //     effect_serialize.cpp) ----------------------------------------------------------
     void init_state();  // first-run set-up and the user bank variables
-    // State operations are declared here by the state code.
+    // A row is a snapshot row 0..99 (0 A, 1 B, 2 + u user preset u), a preset a factory
+    // preset 0..6, a user a user preset 0..97. Arguments outside their range do nothing.
+    void store_row(double row);  // the row = the ten sliders
+    void load_row(double row);   // sliders but the Theme = the row, when it holds settings
+    void load_factory_preset(double preset);
+    void step_factory_preset(double direction);  // +1 or -1, wrapping through the factory list
+    void switch_slot(double target);             // 0 A, 1 B
+    void copy_to_other_slot();
+    void load_user_preset(double user);
+    double first_free_user_preset();                // -1 when all are used
+    void read_user_name(double user, double dest);  // its stored name into string dest
+    void start_naming(double user);                 // opens the name entry
+    // Stores the text (empty: "User <user + 1>") as the user preset's name, stores its row,
+    // makes it current and publishes it; name_saved_slot = user until the frame ends.
+    void commit_name(double user, double text);
+    void save_as_new();
+    void replace_current();
+    void delete_user_preset(double user);
+    // The user bank shared through gmem.
+    void publish(double user);  // the local record to the bank and its preset file
+    void merge_bank();          // local presets into the bank, then the bank into the locals
+    void refresh_bank();        // the bank into the locals when another instance changed it
+    // Helpers of the state code.
+    int row_index(double row) const;    // snapshot row 0..99, else -1
+    int user_index(double user) const;  // user preset 0..97, else -1
+    double& row_slot(int row, int slot);
+    bool row_holds_settings(int row);
+    double& name_slot(int user, int i);
+    void clear_names();
+    std::string stored_name(int user);
 };
 
 namespace ts {

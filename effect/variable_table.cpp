@@ -6,11 +6,13 @@ double* TransientSculpt_Program::lookup_variable(const char* name) {
 }
 
 void TransientSculpt_Program::enumerate_variables(jsfx::VariableVisitor visit, void* user) {
-    for (const auto& v : ts::kVariableTable) visit(v.name, &(this->*(v.variable)), user);
+    for (const auto& entry : ts::kVariableTable)
+        visit(entry.name, &(this->*(entry.variable)), user);
 }
 
 void TransientSculpt_Program::reset_variables() {
     static_cast<ts::AudioVariables&>(*this) = {};
+    static_cast<ts::ParameterVariables&>(*this) = {};
     static_cast<ts::StateVariables&>(*this) = {};
     static_cast<ts::EditorVariables&>(*this) = {};
 }

@@ -20,13 +20,15 @@ constexpr int compare_names(const char* a, const char* b) {
     return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 
-inline constexpr size_t kNamedVariableCount = kAudioNames.size() + kStateNames.size() +
+inline constexpr size_t kNamedVariableCount = kAudioNames.size() + kParameterNames.size() +
+                                              kStateNames.size() +
                                               kEditorNames.size();
 
 constexpr std::array<NamedVariable, kNamedVariableCount> make_variable_table() {
     std::array<NamedVariable, kNamedVariableCount> table{};
     size_t n = 0;
     for (const auto& v : kAudioNames) table[n++] = {v.name, v.variable};
+    for (const auto& v : kParameterNames) table[n++] = {v.name, v.variable};
     for (const auto& v : kStateNames) table[n++] = {v.name, v.variable};
     for (const auto& v : kEditorNames) table[n++] = {v.name, v.variable};
     std::sort(table.begin(), table.end(), [](const NamedVariable& a, const NamedVariable& b) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Safe to run again: packages
 # already present are skipped, and the package index is refreshed only when something
-# is missing.
+# is missing. With --plugin, only the packages the plug-in build needs.
 set -euo pipefail
 
 # One package per line; add new ones here.
@@ -26,6 +26,12 @@ PACKAGES=(
     fonts-wine
     ardour                      # VST3 host for the headless plug-in test
 )
+
+# --plugin: only what building the plug-in and the renderer needs.
+if [ "${1:-}" = "--plugin" ]; then
+    PACKAGES=(cmake ninja-build pkg-config g++ libstb-dev libfreetype-dev libfontconfig-dev
+              fonts-liberation libx11-dev)
+fi
 
 if ! command -v dpkg-query >/dev/null 2>&1; then
     echo "install-deps: not a Debian-based system; install the equivalents of:" >&2

@@ -1,0 +1,65 @@
+#include "effect/transient_sculpt_program.h"
+
+#include "effect/literals.h"
+
+namespace {
+
+constexpr int64_t kMemorySlots = 0x800000;
+
+// Linear host mapping for every slider: the editor's knobs do their own log mapping.
+constexpr jsfx::SliderInfo kSliders[] = {
+    {1, 1, 0, 2, 1, nullptr, "Sustain\tScale\tTime", "Release Mode"},
+    {2, 0, -100, 100, 0.1, nullptr, nullptr, "Attack (%)"},
+    {3, 1, 0.25, 4, 0.001, nullptr, nullptr, "Decay (x)"},
+    {4, 0, -12, 12, 0.01, nullptr, nullptr, "Sustain (dB)"},
+    {5, 0, -100, 100, 0.1, nullptr, nullptr, "Release Sustain (%)"},
+    {6, 1, 0.25, 4, 0.001, nullptr, nullptr, "Release Scale (x)"},
+    {7, 300, 15, 3000, 0.1, nullptr, nullptr, "Release Time (ms)"},
+    {8, 0, -24, 24, 0.1, nullptr, nullptr, "Output Gain (dB)"},
+    {9, 0, 0, 2, 1, nullptr, "Graphite\tConsole\tInstrument", "Theme"},
+    {10, 0, -24, 24, 0.1, nullptr, nullptr, "Input Gain (dB)"},
+};
+
+constexpr jsfx::ProgramInfo kProgramInfo = {
+    "Transient Sculpt (by Velmar)",
+    2,
+    2,
+    550,
+    440,
+    60,
+    kSliders,
+    static_cast<int32_t>(sizeof kSliders / sizeof kSliders[0]),
+    true,  // a repeated @init keeps the variables; first-run flags decide the rest
+    "TransientSculpt_NamedV1",
+    static_cast<int32_t>(kMemorySlots),
+    false,
+    false,
+};
+
+}  // namespace
+
+TransientSculpt_Program::TransientSculpt_Program()
+    : jsfx::Program(ts::kLiterals, ts::kLiteralCount, ts::kNamedStringNames,
+                    ts::kNamedStringCount, 0, kMemorySlots),
+      ts::AudioVariables(),
+      ts::ParameterVariables(),
+      ts::StateVariables(),
+      ts::EditorVariables() {}
+
+TransientSculpt_Program::~TransientSculpt_Program() = default;
+
+void TransientSculpt_Program::section_init() {
+    init_audio();
+    init_parameters();
+    init_state();
+}
+
+namespace ts {
+
+const jsfx::ProgramInfo& program_info() { return kProgramInfo; }
+
+std::unique_ptr<jsfx::Program> create_program() {
+    return std::make_unique<TransientSculpt_Program>();
+}
+
+}  // namespace ts

@@ -1,0 +1,696 @@
+#include "vst/processor.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <mutex>
+#include <new>
+#include <string>
+
+#include "runtime/folders.h"
+#include "runtime/gmem.h"
+#include "runtime/platform.h"
+#include "runtime/preset_store.h"
+#include "vst/plugin_descriptor.h"
+#include "vst/state_chunk.h"
+
+namespace jsfx::vst3 {
+
+namespace {
+
+constexpr size_t kReservedChanges = 4096;
+constexpr size_t kReservedMidi = 4096;
+constexpr int32_t kMaxInputBuses = 8;
+// Dry history longer than this (frames) is refused rather than allocated.
+constexpr double kMaxDryFrames = 1 << 30;
+constexpr const char* kAuxInputNames[] = {"Input 3-4",   "Input 5-6",   "Input 7-8",
+                                          "Input 9-10",  "Input 11-12", "Input 13-14",
+                                          "Input 15-16"};
+
+bool is_64bit(const vst::ProcessData& data) { return data.symbolicSampleSize == vst::kSample64; }
+
+// The buffer of one channel of a bus, or null when the host did not provide it.
+template <class Sample>
+Sample* channel_buffer(const vst::AudioBusBuffers& bus, int32_t channel) {
+    if (channel < 0 || channel >= bus.numChannels) return nullptr;
+    Sample** channels;
+    if constexpr (sizeof(Sample) == sizeof(double))
+        channels = bus.channelBuffers64;
+    else
+        channels = bus.channelBuffers32;
+    return channels ? channels[channel] : nullptr;
+}
+
+const vst::AudioBusBuffers* output_bus(const vst::ProcessData& data) {
+    return data.numOutputs >= 1 && data.outputs ? data.outputs : nullptr;
+}
+
+template <class Sample>
+void silence_bus(const vst::AudioBusBuffers& bus, int32_t frames) {
+    for (int32_t c = 0; c < bus.numChannels; ++c)
+        if (Sample* out = channel_buffer<Sample>(bus, c)) std::fill(out, out + frames, Sample{0});
+}
+
+void write_silence(const vst::ProcessData& data) {
+    const vst::AudioBusBuffers* bus = output_bus(data);
+    if (!bus) return;
+    if (is_64bit(data))
+        silence_bus<double>(*bus, data.numSamples);
+    else
+        silence_bus<float>(*bus, data.numSamples);
+}
+
+// Changes arrive nearly sorted (each queue is in order); a short list is sorted in place
+// without the temporary buffer std::stable_sort may take.
+void sort_changes(std::vector<ParamChange>& changes) {
+    auto later = [](const ParamChange& a, const ParamChange& b) { return a.offset < b.offset; };
+    if (changes.size() > 64) {
+        std::stable_sort(changes.begin(), changes.end(), later);
+        return;
+    }
+    for (size_t i = 1; i < changes.size(); ++i) {
+        ParamChange moving = changes[i];
+        size_t j = i;
+        for (; j > 0 && later(moving, changes[j - 1]); --j) changes[j] = changes[j - 1];
+        changes[j] = moving;
+    }
+}
+
+uint8_t data_byte(vst::int8 value) { return static_cast<uint8_t>(value) & 0x7F; }
+
+uint8_t scaled_byte(float value) {
+    const double v = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0;
+    return static_cast<uint8_t>(round_half_away(v * 127.0));
+}
+
+// A host event as MIDI bytes; false for events MIDI cannot carry.
+bool to_midi(const vst::Event& e, MidiEvent& m) {
+    auto status = [](int base, int channel) { return static_cast<uint8_t>(base | (channel & 0x0F)); };
+    auto note = [](int16_t pitch, uint8_t& out) {
+        if (pitch < 0 || pitch > 127) return false;
+        out = static_cast<uint8_t>(pitch);
+        return true;
+    };
+    m.bus = 0;
+    switch (e.type) {
+        case vst::Event::kNoteOnEvent:
+            m.status = status(0x90, e.noteOn.channel);
+            m.data2 = scaled_byte(e.noteOn.velocity);
+            return note(e.noteOn.pitch, m.data1);
+        case vst::Event::kNoteOffEvent:
+            m.status = status(0x80, e.noteOff.channel);
+            m.data2 = scaled_byte(e.noteOff.velocity);
+            return note(e.noteOff.pitch, m.data1);
+        case vst::Event::kPolyPressureEvent:
+            m.status = status(0xA0, e.polyPressure.channel);
+            m.data2 = scaled_byte(e.polyPressure.pressure);
+            return note(e.polyPressure.pitch, m.data1);
+        case vst::Event::kLegacyMIDICCOutEvent: {
+            const vst::LegacyMIDICCOutEvent& cc = e.midiCCOut;
+            const uint8_t value = data_byte(cc.value), value2 = data_byte(cc.value2);
+            if (cc.controlNumber < 128) {
+                m.status = status(0xB0, cc.channel);
+                m.data1 = cc.controlNumber;
+                m.data2 = value;
+                return true;
+            }
+            switch (cc.controlNumber) {
+                case 128: m.status = status(0xD0, cc.channel), m.data1 = value, m.data2 = 0; return true;
+                case 129: m.status = status(0xE0, cc.channel), m.data1 = value, m.data2 = value2; return true;
+                case 130: m.status = status(0xC0, cc.channel), m.data1 = value, m.data2 = 0; return true;
+                case 131: m.status = status(0xA0, cc.channel), m.data1 = value, m.data2 = value2; return true;
+                default: return false;
+            }
+        }
+        default:
+            return false;
+    }
+}
+
+// MIDI bytes as a host event on bus 0; false for messages with no event form.
+bool to_event(const MidiEvent& m, int32_t offset, vst::Event& e) {
+    e = vst::Event{};
+    e.busIndex = 0;
+    e.sampleOffset = offset;
+    const int kind = m.status & 0xF0;
+    const auto channel = static_cast<int16_t>(m.status & 0x0F);
+    const auto data1 = static_cast<int16_t>(m.data1 & 0x7F);
+    const auto data2 = static_cast<vst::int8>(m.data2 & 0x7F);
+    auto legacy = [&](uint8_t control, vst::int8 value, vst::int8 value2) {
+        e.type = vst::Event::kLegacyMIDICCOutEvent;
+        e.midiCCOut.controlNumber = control;
+        e.midiCCOut.channel = static_cast<vst::int8>(channel);
+        e.midiCCOut.value = value;
+        e.midiCCOut.value2 = value2;
+        return true;
+    };
+    switch (kind) {
+        case 0x90:
+            if (data2 > 0) {
+                e.type = vst::Event::kNoteOnEvent;
+                e.noteOn.channel = channel;
+                e.noteOn.pitch = data1;
+                e.noteOn.velocity = static_cast<float>(data2) / 127.0f;
+                e.noteOn.noteId = -1;
+                return true;
+            }
+            [[fallthrough]];
+        case 0x80:
+            e.type = vst::Event::kNoteOffEvent;
+            e.noteOff.channel = channel;
+            e.noteOff.pitch = data1;
+            e.noteOff.velocity = static_cast<float>(data2) / 127.0f;
+            e.noteOff.noteId = -1;
+            return true;
+        case 0xB0: return legacy(static_cast<uint8_t>(data1), data2, 0);
+        case 0xA0: return legacy(131, static_cast<vst::int8>(data1), data2);
+        case 0xC0: return legacy(130, static_cast<vst::int8>(data1), data2);
+        case 0xD0: return legacy(128, static_cast<vst::int8>(data1), data2);
+        case 0xE0: return legacy(129, static_cast<vst::int8>(data1), data2);
+        default: return false;
+    }
+}
+
+template <class Sample>
+void copy_out(const vst::AudioBusBuffers& bus, const std::vector<std::vector<double>>& scratch,
+              int32_t start, int32_t frames) {
+    for (int32_t c = 0; c < bus.numChannels; ++c) {
+        Sample* out = channel_buffer<Sample>(bus, c);
+        if (!out) continue;
+        out += start;
+        if (static_cast<size_t>(c) < scratch.size()) {
+            const double* from = scratch[static_cast<size_t>(c)].data();
+            for (int32_t t = 0; t < frames; ++t) out[t] = static_cast<Sample>(from[t]);
+        } else {
+            std::fill(out, out + frames, Sample{0});
+        }
+    }
+}
+
+// Input bus 0's first two channels (a mono bus twice) into the dry rings.
+template <class Sample>
+void record_dry_from(const vst::ProcessData& data, int32_t start, int32_t frames, size_t write,
+                     std::array<std::vector<double>, 2>& rings) {
+    const Sample* in[2] = {nullptr, nullptr};
+    if (data.numInputs >= 1 && data.inputs && data.inputs[0].numChannels >= 1) {
+        const vst::AudioBusBuffers& bus = data.inputs[0];
+        in[0] = channel_buffer<Sample>(bus, 0);
+        in[1] = channel_buffer<Sample>(bus, std::min(1, bus.numChannels - 1));
+    }
+    const size_t mask = rings[0].size() - 1;
+    for (size_t c = 0; c < 2; ++c) {
+        double* ring = rings[c].data();
+        const Sample* from = in[c] ? in[c] + start : nullptr;
+        for (int32_t t = 0; t < frames; ++t)
+            ring[(write + static_cast<size_t>(t)) & mask] = from ? static_cast<double>(from[t]) : 0.0;
+    }
+}
+
+}  // namespace
+
+Processor::Processor() { set_controller_class(plugin_descriptor().controller_cid); }
+
+Processor::~Processor() {
+    if (shared_) unregister_shared(*shared_);
+}
+
+vst::tresult PLUGIN_API Processor::initialize(vst::FUnknown* context) {
+    const vst::tresult result = AudioEffect::initialize(context);
+    if (result != vst::kResultOk) return result;
+    try {
+        const PluginDescriptor& descriptor = plugin_descriptor();
+        const ProgramInfo& info = descriptor.program_info();
+
+        const int32_t n = info.in_channels;
+        add_audio_input("Stereo In", vst::SpeakerArr::kStereo, vst::kMain,
+                        vst::BusInfo::kDefaultActive);
+        if (n == 3 || n == 4) add_audio_input("Sidechain", vst::SpeakerArr::kStereo, vst::kAux, 0);
+        if (n >= 5) {
+            const int32_t aux = std::min((n + 1) / 2 - 1, 7);
+            for (int32_t i = 0; i < aux; ++i)
+                add_audio_input(kAuxInputNames[i], vst::SpeakerArr::kStereo, vst::kAux, 0);
+        }
+        add_audio_output("Stereo Out", vst::SpeakerArr::kStereo, vst::kMain,
+                         vst::BusInfo::kDefaultActive);
+        if (info.has_midi_in) add_event_input("MIDI In", 16, vst::kMain, vst::BusInfo::kDefaultActive);
+        if (info.has_midi_out)
+            add_event_output("MIDI Out", 16, vst::kMain, vst::BusInfo::kDefaultActive);
+
+        const std::string gmem_folder = default_gmem_folder();
+        if (!gmem_folder.empty() && platform::create_directories(gmem_folder))
+            set_gmem_folder(gmem_folder);
+        set_preset_root(default_preset_root());
+
+        std::unique_ptr<Program> program = descriptor.create_program();
+        if (!program) {
+            AudioEffect::terminate();
+            return vst::kResultFalse;
+        }
+        auto shared = std::make_shared<Shared>(std::move(program), &info);
+        if (!allocate_buffers(1024, 48000.0)) throw std::bad_alloc();
+        if (shared_) unregister_shared(*shared_);
+        shared_ = std::move(shared);
+        register_shared(shared_);
+
+        slider_mappings_ = build_slider_mappings(info);
+        mapping_of_slider_.fill(0);
+        for (size_t i = 0; i < slider_mappings_.size(); ++i) {
+            const int32_t number = slider_mappings_[i].slider->index;
+            if (number >= 1 && number <= 256 && mapping_of_slider_[static_cast<size_t>(number)] == 0)
+                mapping_of_slider_[static_cast<size_t>(number)] = static_cast<int16_t>(i + 1);
+        }
+        configured_rate_ = 48000.0;
+        configured_max_block_ = 1024;
+
+        std::lock_guard<std::mutex> lock(shared_->instance_lock);
+        Program& p = shared_->instance.program();
+        p.gfx_context = &shared_->graphics;
+        p.gfx_hq = platform::get_env("JSFX_GFX_EXACT") ? 0.0 : 1.0;
+        shared_->instance.setup(48000.0, 1024);
+        shared_->instance.init(false);
+        shared_->publish_latency(false);
+        shared_->tail_samples.store(p.ext_tail_size);
+        return vst::kResultOk;
+    } catch (const std::bad_alloc&) {
+        AudioEffect::terminate();
+        return vst::kOutOfMemory;
+    } catch (...) {
+        AudioEffect::terminate();
+        return vst::kInternalError;
+    }
+}
+
+vst::tresult PLUGIN_API Processor::connect(vst::IConnectionPoint* other) {
+    const vst::tresult result = AudioEffect::connect(other);
+    if (result != vst::kResultOk || !shared_) return result;
+    vst::Ptr<vst::IMessage> message = allocate_message();
+    if (!message) return result;
+    message->setMessageID("jsfx.shared");
+    if (vst::IAttributeList* attributes = message->getAttributes())
+        attributes->setInt("id", shared_->instance_id);
+    send_message(message.get());
+    return result;
+}
+
+vst::tresult PLUGIN_API Processor::setBusArrangements(vst::SpeakerArrangement* inputs,
+                                                      vst::int32 num_ins,
+                                                      vst::SpeakerArrangement* outputs,
+                                                      vst::int32 num_outs) {
+    if (num_outs != 1 || !outputs || num_ins < 0 || (num_ins > 0 && !inputs))
+        return vst::kResultFalse;
+    auto supported = [](vst::SpeakerArrangement a) {
+        return a == vst::SpeakerArr::kMono || a == vst::SpeakerArr::kStereo;
+    };
+    if (!supported(outputs[0]) || !std::all_of(inputs, inputs + num_ins, supported))
+        return vst::kResultFalse;
+    if (num_ins >= 1 && inputs[0] == vst::SpeakerArr::kStereo && outputs[0] == vst::SpeakerArr::kMono)
+        return vst::kResultFalse;
+    return AudioEffect::setBusArrangements(inputs, num_ins, outputs, num_outs);
+}
+
+vst::tresult PLUGIN_API Processor::canProcessSampleSize(vst::int32 symbolic_size) {
+    return symbolic_size == vst::kSample32 || symbolic_size == vst::kSample64 ? vst::kResultTrue
+                                                                              : vst::kResultFalse;
+}
+
+bool Processor::allocate_buffers(int32_t max_block, double rate) {
+    try {
+        const ProgramInfo& info = plugin_descriptor().program_info();
+        const auto frames = static_cast<size_t>(max_block);
+        std::vector<std::vector<double>> inputs(static_cast<size_t>(std::max(info.in_channels, 0)),
+                                                std::vector<double>(frames, 0.0));
+        std::vector<std::vector<double>> outputs(static_cast<size_t>(std::max(info.out_channels, 0)),
+                                                 std::vector<double>(frames, 0.0));
+        const auto history = static_cast<uint64_t>(max_block) + static_cast<uint64_t>(std::trunc(2.0 * rate));
+        const size_t length = std::bit_ceil(std::max<uint64_t>(history, 1));
+        std::array<std::vector<double>, 2> dry{std::vector<double>(length, 0.0),
+                                               std::vector<double>(length, 0.0)};
+        std::vector<const double*> input_pointers(inputs.size());
+        std::vector<double*> output_pointers(outputs.size());
+        for (size_t i = 0; i < outputs.size(); ++i) output_pointers[i] = outputs[i].data();
+        param_changes_.reserve(kReservedChanges);
+        midi_in_.reserve(kReservedMidi);
+        midi_out_.reserve(kReservedMidi);
+
+        input_scratch_ = std::move(inputs);
+        output_scratch_ = std::move(outputs);
+        input_pointers_ = std::move(input_pointers);
+        output_pointers_ = std::move(output_pointers);
+        dry_delay_ = std::move(dry);
+        dry_write_ = 0;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+vst::tresult PLUGIN_API Processor::setupProcessing(vst::ProcessSetup& setup) {
+    if (!shared_) return AudioEffect::setupProcessing(setup);
+    if (canProcessSampleSize(setup.symbolicSampleSize) != vst::kResultTrue) return vst::kResultFalse;
+    const double rate = setup.sampleRate;
+    const int32_t m = std::max(setup.maxSamplesPerBlock, 1);
+    // A rate that is no number of frames per second would size the dry history wrongly.
+    if (!(rate > 0.0) || !(m + 2.0 * rate < kMaxDryFrames)) return vst::kInvalidArgument;
+    if (!allocate_buffers(m, rate)) return vst::kOutOfMemory;
+
+    if (rate != configured_rate_ || m != configured_max_block_) {
+        std::lock_guard<std::mutex> lock(shared_->instance_lock);
+        const bool rate_changed = rate != configured_rate_;
+        configured_rate_ = rate;
+        configured_max_block_ = m;
+        Instance& instance = shared_->instance;
+        instance.setup(rate, m);
+        if (rate_changed) {
+            shared_->rate_change_active.store(true);
+            instance.init(true);
+            shared_->rate_change_active.store(false);
+        } else {
+            instance.init(false);
+        }
+        shared_->publish_latency(false);
+    }
+    return AudioEffect::setupProcessing(setup);
+}
+
+vst::tresult PLUGIN_API Processor::setActive(vst::TBool state) {
+    if (state) {
+        for (std::vector<double>& ring : dry_delay_) std::fill(ring.begin(), ring.end(), 0.0);
+        bypass_mix_ = bypass() ? 1.0 : 0.0;
+    }
+    return AudioEffect::setActive(state);
+}
+
+vst::uint32 PLUGIN_API Processor::getLatencySamples() {
+    if (!shared_) return 0;
+    const double latency = round_half_away(shared_->latency_samples.load());
+    if (!(latency > 0.0)) return 0;
+    return latency < 4294967295.0 ? static_cast<vst::uint32>(latency) : vst::kMaxInt32u;
+}
+
+vst::uint32 PLUGIN_API Processor::getTailSamples() {
+    if (!shared_) return 0;
+    const double tail = shared_->tail_samples.load();
+    if (tail < 0.0) return vst::kInfiniteTail;
+    if (tail >= 1.0) return static_cast<vst::uint32>(std::min(tail + 0.5, 4294967294.0));
+    return 0;
+}
+
+void Processor::apply_change(const ParamChange& change) noexcept {
+    const double v = change.value;
+    if (change.id == kEditStateParamId) {
+        if (std::isnan(v)) return;
+        const double e = round_half_away(std::clamp(v, 0.0, 1.0) * kMaxEditState);
+        shared_->requested_edit_state.store(static_cast<int32_t>(e));
+        return;
+    }
+    if (change.id == kBypassParamId) {
+        bypass_.store(v >= 0.5, std::memory_order_relaxed);
+        return;
+    }
+    if (change.id < 1 || change.id > 256) return;
+    const int16_t slot = mapping_of_slider_[static_cast<size_t>(change.id)];
+    if (slot == 0) return;
+    const SliderMapping& mapping = slider_mappings_[static_cast<size_t>(slot - 1)];
+    const double x = mapping.to_plain(v);
+    Instance& instance = shared_->instance;
+    const double current = *instance.program().slider_variable(change.id);
+    const double threshold =
+        std::max(mapping.slider->max_value - mapping.slider->min_value, 1.0) * 1e-9;
+    // A slider that holds NaN takes any host value.
+    if (!(std::fabs(x - current) <= threshold)) instance.set_slider(change.id, x, true);
+}
+
+void Processor::read_inputs(const vst::ProcessData& data, int32_t start, int32_t frames) noexcept {
+    const bool wide = is_64bit(data);
+    for (size_t i = 0; i < input_scratch_.size(); ++i) {
+        const auto bus_index = static_cast<int32_t>(i / 2);
+        const vst::AudioBusBuffers* bus =
+            bus_index < kMaxInputBuses && bus_index < data.numInputs && data.inputs
+                ? &data.inputs[bus_index]
+                : nullptr;
+        double* scratch = input_scratch_[i].data();
+        input_pointers_[i] = scratch;
+        if (!bus || bus->numChannels < 1) {
+            std::fill(scratch, scratch + frames, 0.0);
+            continue;
+        }
+        const int32_t channel = std::min(static_cast<int32_t>(i % 2), bus->numChannels - 1);
+        if (wide) {
+            // 64-bit input is read in place: outputs go to scratch first, so in-place
+            // host buffers are still intact while the program reads them.
+            const double* in = channel_buffer<double>(*bus, channel);
+            if (in)
+                input_pointers_[i] = in + start;
+            else
+                std::fill(scratch, scratch + frames, 0.0);
+        } else {
+            const float* in = channel_buffer<float>(*bus, channel);
+            if (in)
+                for (int32_t t = 0; t < frames; ++t) scratch[t] = static_cast<double>(in[start + t]);
+            else
+                std::fill(scratch, scratch + frames, 0.0);
+        }
+    }
+}
+
+void Processor::collect_midi(const vst::ProcessData& data, int32_t start, int32_t frames) noexcept {
+    midi_in_.clear();
+    vst::IEventList* events = data.inputEvents;
+    if (!events) return;
+    const vst::int32 count = events->getEventCount();
+    for (vst::int32 i = 0; i < count; ++i) {
+        vst::Event e{};
+        if (events->getEvent(i, e) != vst::kResultOk) continue;
+        if (e.sampleOffset < start || e.sampleOffset >= start + frames) continue;
+        MidiEvent m{};
+        if (!to_midi(e, m)) continue;
+        m.frame_offset = e.sampleOffset - start;
+        midi_in_.push_back(m);
+    }
+}
+
+void Processor::send_midi(const vst::ProcessData& data, int32_t start) noexcept {
+    for (const MidiEvent& m : midi_out_) {
+        vst::Event e;
+        if (to_event(m, start + m.frame_offset, e)) data.outputEvents->addEvent(e);
+    }
+}
+
+void Processor::record_dry(const vst::ProcessData& data, int32_t start, int32_t frames) noexcept {
+    const auto write = static_cast<size_t>(dry_write_);
+    if (is_64bit(data))
+        record_dry_from<double>(data, start, frames, write, dry_delay_);
+    else
+        record_dry_from<float>(data, start, frames, write, dry_delay_);
+}
+
+void Processor::write_outputs(const vst::ProcessData& data, int32_t start, int32_t frames) noexcept {
+    const vst::AudioBusBuffers* bus = output_bus(data);
+    if (!bus) return;
+    if (is_64bit(data))
+        copy_out<double>(*bus, output_scratch_, start, frames);
+    else
+        copy_out<float>(*bus, output_scratch_, start, frames);
+}
+
+void Processor::crossfade(const vst::ProcessData& data, int32_t start, int32_t frames) noexcept {
+    const double target = bypass() ? 1.0 : 0.0;
+    if (bypass_mix_ == target && target == 0.0) return;
+    const vst::AudioBusBuffers* bus = output_bus(data);
+    const size_t length = dry_delay_[0].size();
+    const size_t mask = length - 1;
+    const double latency = round_half_away(shared_->latency_samples.load(std::memory_order_relaxed));
+    const double room = static_cast<double>(length) - 1.0 - frames;
+    const auto delay = static_cast<size_t>(std::clamp(latency > 0.0 ? latency : 0.0, 0.0, std::max(room, 0.0)));
+    const double step = 1.0 / std::max(0.01 * configured_rate_, 1.0);
+    const int32_t channels = bus ? std::min(bus->numChannels, 2) : 0;
+    const bool wide = is_64bit(data);
+    for (int32_t t = 0; t < frames; ++t) {
+        if (bypass_mix_ != target)
+            bypass_mix_ = std::clamp(bypass_mix_ + (target > bypass_mix_ ? step : -step), 0.0, 1.0);
+        if (!(bypass_mix_ > 0.0)) continue;
+        const size_t at = (static_cast<size_t>(dry_write_) + static_cast<size_t>(t) + length - delay) & mask;
+        for (int32_t c = 0; c < channels; ++c) {
+            const double dry = dry_delay_[static_cast<size_t>(c)][at];
+            if (wide) {
+                if (double* out = channel_buffer<double>(*bus, c))
+                    out[start + t] = bypass_mix_ * dry + (1.0 - bypass_mix_) * out[start + t];
+            } else if (float* out = channel_buffer<float>(*bus, c)) {
+                out[start + t] = static_cast<float>(bypass_mix_ * dry +
+                                                    (1.0 - bypass_mix_) * static_cast<double>(out[start + t]));
+            }
+        }
+    }
+}
+
+void Processor::render(const vst::ProcessData& data, int32_t start, int32_t end) noexcept {
+    Instance& instance = shared_->instance;
+    const ProgramInfo& info = instance.info();
+    const bool midi_in = info.has_midi_in;
+    const bool midi_out = info.has_midi_out && data.outputEvents;
+    const size_t mask = dry_delay_[0].size() - 1;
+    for (int32_t s = start; s < end;) {
+        const int32_t n = std::min(end - s, configured_max_block_);
+        read_inputs(data, s, n);
+        if (midi_in) collect_midi(data, s, n);
+        instance.process_chunk(input_pointers_.data(), static_cast<int32_t>(input_pointers_.size()),
+                               output_pointers_.data(), static_cast<int32_t>(output_pointers_.size()), n,
+                               midi_in ? &midi_in_ : nullptr, midi_out ? &midi_out_ : nullptr);
+        if (midi_out) send_midi(data, s);
+        // The dry input is kept before the output is written: hosts may process in place.
+        record_dry(data, s, n);
+        write_outputs(data, s, n);
+        crossfade(data, s, n);
+        dry_write_ = static_cast<int32_t>((static_cast<size_t>(dry_write_) + static_cast<size_t>(n)) & mask);
+        s += n;
+    }
+}
+
+vst::tresult PLUGIN_API Processor::process(vst::ProcessData& data) {
+    if (data.numSamples < 0 || !shared_) return vst::kResultOk;
+    platform::DenormalScope denormals;
+    Shared& shared = *shared_;
+    std::unique_lock<std::mutex> lock(shared.instance_lock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        if (!shared.wait_request.load()) {
+            write_silence(data);
+            return vst::kResultOk;
+        }
+        lock.lock();
+    }
+    Instance& instance = shared.instance;
+
+    if (const vst::ProcessContext* context = data.processContext) {
+        const vst::uint32 state = context->state;
+        const bool time_sig = state & vst::ProcessContext::kTimeSigValid;
+        instance.set_transport(
+            state & vst::ProcessContext::kTempoValid ? context->tempo : 120.0,
+            (state & vst::ProcessContext::kPlaying) != 0,
+            context->sampleRate > 0.0
+                ? static_cast<double>(context->projectTimeSamples) / context->sampleRate
+                : 0.0,
+            state & vst::ProcessContext::kProjectTimeMusicValid ? context->projectTimeMusic : 0.0,
+            time_sig ? context->timeSigNumerator : 4.0, time_sig ? context->timeSigDenominator : 4.0);
+    }
+
+    const int32_t frames = data.numSamples;
+    param_changes_.clear();
+    if (vst::IParameterChanges* changes = data.inputParameterChanges) {
+        const vst::int32 queues = changes->getParameterCount();
+        for (vst::int32 q = 0; q < queues; ++q) {
+            vst::IParamValueQueue* queue = changes->getParameterData(q);
+            if (!queue) continue;
+            const auto id = static_cast<int32_t>(queue->getParameterId());
+            const vst::int32 points = queue->getPointCount();
+            for (vst::int32 i = 0; i < points; ++i) {
+                vst::int32 offset = 0;
+                vst::ParamValue value = 0.0;
+                if (queue->getPoint(i, offset, value) != vst::kResultOk) continue;
+                if (offset < 0 || (frames > 0 && offset >= frames)) continue;
+                param_changes_.push_back({offset, id, value});
+            }
+        }
+    }
+    sort_changes(param_changes_);
+
+    if (frames > 0 && output_bus(data)) {
+        size_t i = 0;
+        for (int32_t pos = 0; pos < frames;) {
+            for (; i < param_changes_.size() && param_changes_[i].offset == pos; ++i)
+                apply_change(param_changes_[i]);
+            const int32_t next = i < param_changes_.size() ? param_changes_[i].offset : frames;
+            render(data, pos, next);
+            pos = next;
+        }
+        Program& p = instance.program();
+        shared.tail_samples.store(p.ext_tail_size);
+        const double latency = p.pdc_delay > 0.0 ? p.pdc_delay : 0.0;
+        const double published = shared.latency_samples.load();
+        if (latency != published || std::isnan(published)) {
+            shared.latency_samples.store(latency);
+            shared.latency_changed.store(true);
+        }
+    } else {
+        for (const ParamChange& change : param_changes_) apply_change(change);
+    }
+    return vst::kResultOk;
+}
+
+vst::tresult PLUGIN_API Processor::getState(vst::IBStream* state) {
+    if (!state || !shared_) return vst::kResultFalse;
+    Shared& shared = *shared_;
+    const ProgramInfo& info = shared.instance.info();
+    // A large save is not worth stalling the audio thread for: colliding blocks go silent.
+    const bool announce = !(info.keep_vars_on_reinit && shared.last_state_size.load() >= 65536);
+    StateChunk chunk;
+    try {
+        chunk.sliders.reserve(static_cast<size_t>(std::max(info.slider_count, 0)));
+        if (announce)
+            shared.lock_announced();
+        else
+            shared.instance_lock.lock();
+        struct Unlock {
+            Shared& shared;
+            bool announced;
+            ~Unlock() {
+                if (announced)
+                    shared.unlock_announced();
+                else
+                    shared.instance_lock.unlock();
+            }
+        } unlock{shared, announce};
+        chunk.script = shared.instance.serialize();
+        Program& p = shared.instance.program();
+        for (int32_t i = 0; i < info.slider_count; ++i) {
+            const int32_t number = info.sliders[i].index;
+            const double* value = p.slider_variable(number);
+            chunk.sliders.emplace_back(number, value ? *value : 0.0);
+        }
+    } catch (const std::bad_alloc&) {
+        return vst::kOutOfMemory;
+    }
+    shared.last_state_size.store(static_cast<int64_t>(chunk.script.size()));
+    chunk.bypass = bypass();
+    write_state_chunk(state, chunk);
+    return vst::kResultOk;
+}
+
+vst::tresult PLUGIN_API Processor::setState(vst::IBStream* state) {
+    if (!state || !shared_) return vst::kResultFalse;
+    StateChunk chunk;
+    try {
+        if (!parse_state_chunk(state, chunk)) return vst::kResultFalse;
+    } catch (const std::bad_alloc&) {
+        return vst::kOutOfMemory;
+    }
+    bypass_.store(chunk.bypass, std::memory_order_relaxed);
+
+    Shared& shared = *shared_;
+    std::lock_guard<std::mutex> lock(shared.instance_lock);
+    Instance& instance = shared.instance;
+    Program& p = instance.program();
+    shared.snapshots.clear();
+    if (shared.next_edit_state_id <= kMaxEditState) shared.edit_state_id.store(shared.next_edit_state_id++);
+    shared.requested_edit_state.store(-1);
+    if (instance.init_pending) instance.init(false);
+    instance.reset_sliders();
+    for (const auto& [number, value] : chunk.sliders)
+        if (double* variable = p.slider_variable(number)) *variable = value;
+    try {
+        instance.deserialize(chunk.script);
+    } catch (const std::bad_alloc&) {
+        // The sliders are loaded; the script keeps its state and still gets @slider.
+    }
+    instance.sliders_dirty = true;
+    if (instance.init_pending) instance.init(false);
+    if (instance.sliders_dirty) {
+        p.section_slider();
+        instance.sliders_dirty = false;
+    }
+    for (auto& word : p.automate_mask) word.store(0);
+    p.group_edit_request.store(false);
+    shared.publish_latency(true);
+    return vst::kResultOk;
+}
+
+}  // namespace jsfx::vst3
