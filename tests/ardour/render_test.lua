@@ -3,8 +3,9 @@
 --
 -- Arguments: session folder (must not exist yet), plug-in type name (VST3), plug-in name,
 -- expected latency in samples at 48 kHz.
--- Prints one "ardour-test: PASS" line at the end; any failed check stops the run with an
--- error, which makes ardour7-lua exit non-zero.
+-- Prints one "ardour-test: PASS" line at the end. A failed check of something later steps
+-- build on stops the run with an error, which makes ardour7-lua exit non-zero; other
+-- failed checks are collected and reported together at the end.
 
 local session_dir = assert (arg[1], "usage: render_test.lua SESSION_DIR [TYPE NAME LATENCY]")
 local plugin_type_name = arg[2] or "VST3"
@@ -16,8 +17,9 @@ local RATE = 48000
 local LENGTH = 2 * RATE -- two seconds: ten hits on each channel
 local MAX_LAG = 1024    -- lags searched when the output does not line up
 
--- Parameters as the host must list them, in order, with the effect's range and default;
--- the host holds normalized values, linear over the range.
+-- Parameters as Ardour must list them, in order, with the effect's range and default.
+-- Ardour shows plain values through the plug-in's own conversions, and lists only
+-- automatable parameters: Edit state, which is not, stays out.
 local PARAMETERS = {
 	{ "Release Mode", 0, 2, 1 },
 	{ "Attack", -100, 100, 0 },
@@ -30,7 +32,6 @@ local PARAMETERS = {
 	{ "Theme", 0, 2, 0 },
 	{ "Input Gain", -24, 24, 0 },
 	{ "Bypass", 0, 1, 0 },
-	{ "Edit state", 0, 65535, 0 },
 }
 
 local function fail (message)
@@ -39,6 +40,15 @@ end
 
 local function check (condition, message)
 	if not condition then fail (message) end
+end
+
+local failures = {}
+local function expect (condition, message)
+	if not condition then
+		failures[#failures + 1] = message
+		print ("ardour-test: FAILED: " .. message)
+	end
+	return condition
 end
 
 local function step (text)
@@ -197,32 +207,39 @@ for i, row in ipairs (PARAMETERS) do
 	check (names[i] == name, string.format ("parameter %d is \"%s\", expected \"%s\"", i - 1, tostring (names[i]), name))
 	local c = controls[name]
 	local d = c.desc
-	local expected = d.lower + (d.upper - d.lower) * (default - min) / (max - min)
 	local value = ARDOUR.LuaAPI.get_plugin_insert_param (insert, c.index, true)
-	local slack = 1e-6 * (d.upper - d.lower)
-	check (math.abs (d.normal - expected) <= slack, string.format ("Ardour's default for %s is %.9g, expected %.9g",
-		name, d.normal, expected))
-	check (math.abs (value - expected) <= slack, string.format ("Ardour's value for %s is %.9g, expected the default %.9g",
-		name, value, expected))
+	local slack = 1e-6 * (max - min)
+	local function near (a, b) return math.abs (a - b) <= slack end
+	expect (near (d.lower, min) and near (d.upper, max), string.format ("Ardour shows %s from %.9g to %.9g, expected %g to %g",
+		name, d.lower, d.upper, min, max))
+	expect (near (d.normal, default), string.format ("Ardour's default for %s is %.9g, expected %g", name, d.normal, default))
+	expect (near (value, default), string.format ("Ardour's value for %s is %.9g, expected the default %g", name, value, default))
 end
 
 ---------------------------------------------------------------------------------------------
 -- Latency
 
+-- By now the plug-in has processed audio in real time; Ardour must know its lookahead so
+-- that playback lines the track up with the others.
 local latency = processor:signal_latency ()
-step (string.format ("Ardour reports %d samples latency for the plug-in", latency))
-check (latency == expected_latency, string.format ("the plug-in reports %d samples latency, expected %d (2 ms at 48 kHz)",
+step (string.format ("Ardour runs the plug-in with %d samples latency", latency))
+expect (latency == expected_latency, string.format (
+	"Ardour runs the plug-in with %d samples latency after it processed audio, expected %d (2 ms at 48 kHz)",
 	latency, expected_latency))
 
 ---------------------------------------------------------------------------------------------
 -- Rendering
 
 -- Bounces the effect track up to and including the plug-in (the fader stays out of it).
+-- Returns the channels and the latency Ardour holds for the plug-in after the bounce.
 local function render (what)
 	settle ()
 	local region = track:bounce_range (0, LENGTH, itt, processor, true, what)
 	check (not region:isnil (), "bouncing the effect track failed (" .. what .. ")")
-	return read_channels (region:to_audioregion (), "the " .. what .. " render")
+	local compensated = processor:signal_latency ()
+	expect (compensated == expected_latency, string.format ("%s: Ardour holds %d samples latency for the plug-in after the bounce, expected %d",
+		what, compensated, expected_latency))
+	return read_channels (region:to_audioregion (), "the " .. what .. " render"), compensated
 end
 
 -- Lag of y behind x by normalized cross-correlation over a stretch with hits in it.
@@ -264,39 +281,51 @@ end
 -- Checks that the render equals the input times gain, lined up with it: Ardour's bounce
 -- compensates the latency the plug-in reports, so a plug-in whose delay matches its
 -- report comes out aligned.
-local function check_render (what, output, gain, tolerance)
+local function check_render (what, output, compensated, gain, tolerance)
 	for c = 1, 2 do
 		local peak = 0
 		for i = 1, LENGTH do peak = math.max (peak, math.abs (output[c][i])) end
-		check (peak > 0, string.format ("%s: channel %d of the render is silent", what, c))
 		local bad, first_bad, worst, worst_at = compare (input[c], output[c], gain, tolerance)
-		if bad > 0 then
+		if peak == 0 then
+			expect (false, string.format ("%s: channel %d of the render is silent", what, c))
+		elseif bad > 0 then
 			local lag, r = find_lag (input[c], output[c])
 			local lag_text = lag and string.format ("the output correlates best (r = %.4f) with the input delayed by %d samples", r, lag)
 				or "the output does not correlate with the input"
-			fail (string.format ("%s: channel %d differs from the input in %d of %d samples, first at sample %d (got %.9g, expected %.9g), worst error %.3g at sample %d; %s (Ardour compensates %d samples)",
+			expect (false, string.format ("%s: channel %d differs from the input in %d of %d samples, first at sample %d (got %.9g, expected %.9g), worst error %.3g at sample %d; %s (Ardour holds %d samples latency for the plug-in)",
 				what, c, bad, LENGTH, first_bad - 1, output[c][first_bad], to_float (input[c][first_bad] * gain),
-				worst, worst_at - 1, lag_text, latency))
+				worst, worst_at - 1, lag_text, compensated))
+		else
+			step (string.format ("%s: channel %d matches the input sample for sample, aligned (worst error %.3g)",
+				what, c, worst))
 		end
-		step (string.format ("%s: channel %d matches the input sample for sample, aligned (worst error %.3g)",
-			what, c, worst))
 	end
 end
 
 -- Default settings: the lookahead delay alone. Samples travel as floats through the region,
--- the unity trim and the plug-in, which computes in doubles and rounds back once; a
--- neutral effect therefore reproduces every float exactly.
-check_render ("default settings", render ("default"), 1, function (_) return 0 end)
+-- the unity trim and the plug-in, which computes in doubles and rounds back once, so every
+-- float comes back unchanged, except that the effect adds a 1e-16 denormal guard to each
+-- input sample, which shows only in samples below about 2e-9.
+local output, compensated = render ("default")
+check_render ("default settings", output, compensated, 1, function (_) return 2e-16 end)
 
--- Output Gain at -6 dB, set through Ardour's parameter control; the range is -24..24 dB.
-local gain_control = controls["Output Gain"]
-local d = gain_control.desc
-local value = d.lower + (d.upper - d.lower) * (18 / 48)
-check (ARDOUR.LuaAPI.set_processor_param (processor, gain_control.index, value), "Ardour refused to set Output Gain")
+-- Output Gain at -6 dB, set through Ardour's parameter control.
+check (ARDOUR.LuaAPI.set_processor_param (processor, controls["Output Gain"].index, -6), "Ardour refused to set Output Gain")
 local gain = math.exp (-6 * math.log (10) / 20)
 -- One rounding to float (6e-8 relative) plus slack for an equivalent dB formula; a gain off by
 -- 0.001 dB (1.2e-4 relative) still fails.
-check_render ("Output Gain -6 dB", render ("output-gain"), gain, function (e) return 1e-6 * math.abs (e) + 1e-12 end)
+output, compensated = render ("output-gain")
+check_render ("Output Gain -6 dB", output, compensated, gain, function (e) return 1e-6 * math.abs (e) + 2e-16 end)
+
+-- Bypass on, Output Gain still at -6 dB: the plug-in passes its input on, delayed by the
+-- latency it reports, so the render is the input itself, lined up. The 10 ms crossfade into
+-- bypass is over before the bounce starts.
+check (ARDOUR.LuaAPI.set_processor_param (processor, controls["Bypass"].index, 1), "Ardour refused to set Bypass")
+output, compensated = render ("bypass")
+check_render ("Bypass on", output, compensated, 1, function (e) return 1e-6 * math.abs (e) + 2e-16 end)
 
 close_session ()
+if #failures > 0 then
+	fail (#failures .. " check(s) failed:\n  " .. table.concat (failures, "\n  "))
+end
 print ("ardour-test: PASS")
