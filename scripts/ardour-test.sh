@@ -21,8 +21,9 @@ fail() {
     exit 1
 }
 
-command -v ardour7-lua >/dev/null 2>&1 && [ -x "$scanner" ] ||
+if ! command -v ardour7-lua >/dev/null 2>&1 || [ ! -x "$scanner" ]; then
     fail "Ardour 7 is not installed (scripts/install-deps.sh installs the ardour package)"
+fi
 
 [ -d "$bundle" ] || fail "no plug-in bundle at $bundle (build the TransientSculpt target first)"
 bundle=$(cd "$bundle" && pwd)
@@ -83,7 +84,7 @@ sed 's/^/  scan: /' "$work/scan.log"
 shopt -s nullglob
 entries=("$cache"/vst/*.v3i)
 shopt -u nullglob
-[ ${#entries[@]} -gt 0 ] || fail "the VST3 scanner wrote no cache entry under $cache/vst"
+[ ${#entries[@]} -gt 0 ] || fail "the VST3 scanner could not index the bundle (no cache entry under $cache/vst; its output is above)"
 grep -q 'Transient Sculpt' "${entries[@]}" || fail "the scan cache does not name \"Transient Sculpt\""
 echo "ardour-test: scanned in $((SECONDS - started)) s"
 
