@@ -46,14 +46,14 @@ public:
     void init_state();  // first-run set-up and the user bank variables
     // A row is a snapshot row 0..99 (0 A, 1 B, 2 + u user preset u), a preset a factory
     // preset 0..6, a user a user preset 0..97. Arguments outside their range do nothing.
-    void store_row(double row);          // the row = the ten sliders
-    void load_row(double row);           // sliders but the Theme = the row, when it holds settings
+    void store_row(double row);  // the row = the ten sliders
+    void load_row(double row);   // sliders but the Theme = the row, when it holds settings
     void load_factory_preset(double preset);
     void step_factory_preset(double direction);  // +1 or -1, wrapping through the factory list
     void switch_slot(double target);             // 0 A, 1 B
     void copy_to_other_slot();
     void load_user_preset(double user);
-    double first_free_user_preset();  // -1 when all are used
+    double first_free_user_preset();                // -1 when all are used
     void read_user_name(double user, double dest);  // its stored name into string dest
     void start_naming(double user);                 // opens the name entry
     // Stores the text (empty: "User <user + 1>") as the user preset's name, stores its row,
@@ -62,15 +62,13 @@ public:
     void save_as_new();
     void replace_current();
     void delete_user_preset(double user);
-
-    // --- user bank shared through gmem (user_bank.cpp) --------------------------------
+    // The user bank shared through gmem.
     void publish(double user);  // the local record to the bank and its preset file
-    void merge_bank();       // local presets into the bank, then the bank into the locals
-    void refresh_bank();     // the bank into the locals when another instance changed it
-
+    void merge_bank();          // local presets into the bank, then the bank into the locals
+    void refresh_bank();        // the bank into the locals when another instance changed it
     // Helpers of the state code.
-    int row_index(double r) const;   // snapshot row 0..99, else -1
-    int user_index(double u) const;  // user preset 0..97, else -1
+    int row_index(double row) const;    // snapshot row 0..99, else -1
+    int user_index(double user) const;  // user preset 0..97, else -1
     double& row_slot(int row, int slot);
     bool row_holds_settings(int row);
     double& name_slot(int user, int i);

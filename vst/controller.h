@@ -57,6 +57,7 @@ public:
     void on_timer();
     // (Re)starts the tick on the run loop host offers; false when it offers none.
     bool start_timer(vst::FUnknown* host);
+    void stop_timer() { timer_.stop(); }
     bool timer_running() const { return timer_.running(); }
 
     // Undo points, called by the editor on the UI thread.

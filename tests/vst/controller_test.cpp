@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "controller_fakes.h"
+#include "host_doubles.h"
+#include "memory_stream.h"
 #include "shared_program.h"
 #include "vst/controller.h"
+#include "vst/controller_factory.h"
+#include "vst/processor.h"
 
 namespace {
 
@@ -267,6 +271,33 @@ TEST(ControllerConnection, SharedMessageAttachesTheRegisteredObject) {
     controller->terminate();
     EXPECT_EQ(controller->shared(), nullptr);
     jsfx::vst3::unregister_shared(*shared);
+}
+
+TEST(ControllerConnection, ProcessorInTheSameProcessSharesItsProgram) {
+    auto host = vst::Ptr<jsfx::test::HostApplication>::adopt(new jsfx::test::HostApplication);
+    auto processor = vst::Ptr<jsfx::vst3::Processor>::adopt(new jsfx::vst3::Processor);
+    ASSERT_EQ(processor->initialize(host.get()), vst::kResultOk);
+    auto controller_unknown = vst::Ptr<vst::FUnknown>::adopt(jsfx::vst3::create_controller());
+    auto controller = vst::query<vst::IEditController>(controller_unknown);
+    ASSERT_TRUE(controller);
+    auto connection = vst::query<vst::IConnectionPoint>(controller_unknown);
+    ASSERT_EQ(controller->initialize(host.get()), vst::kResultOk);
+    ASSERT_EQ(processor->connect(connection.get()), vst::kResultOk);
+    auto& attached = static_cast<Controller&>(*controller.get());
+    EXPECT_EQ(attached.shared(), processor->shared());
+
+    // The processor's saved state shows up in the controller's parameters.
+    jsfx::Program& program = processor->shared()->instance.program();
+    program.slider[0] = 2;     // Mode: High
+    program.slider[2] = 0.25;  // Amount
+    auto stream = vst::Ptr<jsfx::test::MemoryStream>::adopt(new jsfx::test::MemoryStream);
+    ASSERT_EQ(processor->getState(stream.get()), vst::kResultOk);
+    stream->position = 0;
+    ASSERT_EQ(controller->setComponentState(stream.get()), vst::kResultOk);
+    EXPECT_EQ(controller->getParamNormalized(1), 1.0);
+    EXPECT_EQ(controller->getParamNormalized(3), 0.25);
+    controller->terminate();
+    processor->terminate();
 }
 
 TEST(ControllerState, EditStateValuesNeedAnUndoPoint) {

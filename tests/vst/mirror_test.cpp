@@ -29,6 +29,8 @@ struct Instance {
         controller->clock = fake_clock;
         fake_now = 100.0;
         EXPECT_EQ(controller->initialize(host), vst::kResultOk);
+        // Ticks are driven by hand unless a run loop host is given.
+        if (!host) controller->stop_timer();
         controller->setComponentHandler(handler.get());
         auto message =
             vst::Ptr<jsfx::test::FakeMessage>::adopt(new jsfx::test::FakeMessage("jsfx.shared"));
