@@ -24,6 +24,7 @@ PACKAGES=(
     wine                        # runs the Windows tests
     wine64
     fonts-wine
+    ardour                      # VST3 host for the headless plug-in test
 )
 
 # --plugin: only what building the plug-in and the renderer needs.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the dependencies, then builds and tests the native build (build/), the native
-# test executables under sanitizers (build-asan/) and the Windows build (build-win/,
-# tests under wine). Exits non-zero on the first failure.
+# Installs the dependencies, then builds and tests the native build (build/), runs the
+# plug-in bundle in Ardour, tests the native test executables under sanitizers
+# (build-asan/) and the Windows build (build-win/, tests under wine). Exits non-zero on
+# the first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,6 +31,9 @@ cmake --build "$root/build" -j "$jobs"
 
 section "Native tests"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
+
+section "Ardour loads and renders the plug-in (headless)"
+bash "$root/scripts/ardour-test.sh" "$root/build/TransientSculpt.vst3"
 
 # Address and undefined-behaviour sanitizers over the native test executables only; any
 # report fails the run. RelWithDebInfo keeps the tests fast; line tables (-g1) are all the

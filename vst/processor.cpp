@@ -360,6 +360,24 @@ bool Processor::allocate_buffers(int32_t max_block, double rate) {
     }
 }
 
+void Processor::reconfigure(double rate, int32_t max_block) {
+    std::lock_guard<std::mutex> lock(shared_->instance_lock);
+    const bool rate_changed = rate != configured_rate_;
+    configured_rate_ = rate;
+    configured_max_block_ = max_block;
+    Instance& instance = shared_->instance;
+    instance.setup(rate, max_block);
+    if (rate_changed) {
+        // A new rate re-runs @init even when the script asked to be left alone.
+        shared_->rate_change_active.store(true);
+        instance.init(true);
+        shared_->rate_change_active.store(false);
+    } else {
+        instance.init(false);
+    }
+    shared_->publish_latency(false);
+}
+
 vst::tresult PLUGIN_API Processor::setupProcessing(vst::ProcessSetup& setup) {
     if (!shared_) return AudioEffect::setupProcessing(setup);
     if (canProcessSampleSize(setup.symbolicSampleSize) != vst::kResultTrue) return vst::kResultFalse;
@@ -370,20 +388,12 @@ vst::tresult PLUGIN_API Processor::setupProcessing(vst::ProcessSetup& setup) {
     if (!allocate_buffers(m, rate)) return vst::kOutOfMemory;
 
     if (rate != configured_rate_ || m != configured_max_block_) {
-        std::lock_guard<std::mutex> lock(shared_->instance_lock);
-        const bool rate_changed = rate != configured_rate_;
-        configured_rate_ = rate;
-        configured_max_block_ = m;
-        Instance& instance = shared_->instance;
-        instance.setup(rate, m);
-        if (rate_changed) {
-            shared_->rate_change_active.store(true);
-            instance.init(true);
+        try {
+            reconfigure(rate, m);
+        } catch (...) {
             shared_->rate_change_active.store(false);
-        } else {
-            instance.init(false);
+            return vst::kInternalError;
         }
-        shared_->publish_latency(false);
     }
     return AudioEffect::setupProcessing(setup);
 }
@@ -567,15 +577,25 @@ vst::tresult PLUGIN_API Processor::process(vst::ProcessData& data) {
     platform::DenormalScope denormals;
     Shared& shared = *shared_;
     std::unique_lock<std::mutex> lock(shared.instance_lock, std::try_to_lock);
-    if (!lock.owns_lock()) {
-        if (!shared.wait_request.load()) {
-            write_silence(data);
-            return vst::kResultOk;
+    try {
+        if (!lock.owns_lock()) {
+            if (!shared.wait_request.load()) {
+                write_silence(data);
+                return vst::kResultOk;
+            }
+            lock.lock();
         }
-        lock.lock();
+        process_locked(data);
+    } catch (...) {
+        // Nothing may reach the host's audio thread; a failed block is a silent one.
+        write_silence(data);
     }
-    Instance& instance = shared.instance;
+    return vst::kResultOk;
+}
 
+void Processor::process_locked(vst::ProcessData& data) {
+    Shared& shared = *shared_;
+    Instance& instance = shared.instance;
     if (const vst::ProcessContext* context = data.processContext) {
         const vst::uint32 state = context->state;
         const bool time_sig = state & vst::ProcessContext::kTimeSigValid;
@@ -629,7 +649,6 @@ vst::tresult PLUGIN_API Processor::process(vst::ProcessData& data) {
     } else {
         for (const ParamChange& change : param_changes_) apply_change(change);
     }
-    return vst::kResultOk;
 }
 
 vst::tresult PLUGIN_API Processor::getState(vst::IBStream* state) {
@@ -664,6 +683,8 @@ vst::tresult PLUGIN_API Processor::getState(vst::IBStream* state) {
         }
     } catch (const std::bad_alloc&) {
         return vst::kOutOfMemory;
+    } catch (...) {
+        return vst::kInternalError;
     }
     shared.last_state_size.store(static_cast<int64_t>(chunk.script.size()));
     chunk.bypass = bypass();
@@ -680,9 +701,17 @@ vst::tresult PLUGIN_API Processor::setState(vst::IBStream* state) {
         return vst::kOutOfMemory;
     }
     bypass_.store(chunk.bypass, std::memory_order_relaxed);
+    try {
+        std::lock_guard<std::mutex> lock(shared_->instance_lock);
+        load_locked(chunk);
+    } catch (...) {
+        return vst::kInternalError;
+    }
+    return vst::kResultOk;
+}
 
+void Processor::load_locked(const StateChunk& chunk) {
     Shared& shared = *shared_;
-    std::lock_guard<std::mutex> lock(shared.instance_lock);
     Instance& instance = shared.instance;
     Program& p = instance.program();
     shared.snapshots.clear();
@@ -706,7 +735,6 @@ vst::tresult PLUGIN_API Processor::setState(vst::IBStream* state) {
     for (auto& word : p.automate_mask) word.store(0);
     p.group_edit_request.store(false);
     shared.publish_latency(true);
-    return vst::kResultOk;
 }
 
 }  // namespace jsfx::vst3

@@ -13,6 +13,7 @@
 #include "vst/audio_effect.h"
 #include "vst/shared.h"
 #include "vst/slider_mapping.h"
+#include "vst/state_chunk.h"
 
 namespace jsfx::vst3 {
 
@@ -49,6 +50,9 @@ public:
     bool bypass() const { return bypass_.load(std::memory_order_relaxed); }
 
 private:
+    void reconfigure(double rate, int32_t max_block);
+    void process_locked(vst::ProcessData& data);
+    void load_locked(const StateChunk& chunk);
     void apply_change(const ParamChange& change) noexcept;
     void render(const vst::ProcessData& data, int32_t start, int32_t end) noexcept;
     void read_inputs(const vst::ProcessData& data, int32_t start, int32_t frames) noexcept;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -19,11 +20,21 @@ void* allocate(std::size_t size) {
     throw std::bad_alloc();
 }
 
+// Over-aligned blocks keep the address malloc returned just below the aligned one
+// (std::aligned_alloc is missing from some C libraries).
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
     const auto a = static_cast<std::size_t>(alignment);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
+    void* raw = std::malloc(size + a + sizeof(void*));
+    if (!raw) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw) + sizeof(void*);
+    void* aligned = reinterpret_cast<void*>((start + a - 1) / a * a);
+    static_cast<void**>(aligned)[-1] = raw;
+    return aligned;
+}
+
+void free_aligned(void* p) {
+    if (p) std::free(static_cast<void**>(p)[-1]);
 }
 
 }  // namespace
@@ -36,10 +47,10 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { free_aligned(p); }
 
 namespace jsfx::test {
 namespace {
