@@ -111,6 +111,12 @@ void Instance::reset_sliders() {
     }
 }
 
+void Instance::run_slider_if_dirty() {
+    if (!sliders_dirty) return;
+    program_->section_slider();
+    sliders_dirty = false;
+}
+
 void Instance::process_chunk(const double* const* inputs, int32_t input_count,
                              double* const* outputs, int32_t output_count, int32_t frames,
                              const std::vector<MidiEvent>* midi_in,
@@ -124,10 +130,7 @@ void Instance::process_chunk(const double* const* inputs, int32_t input_count,
     frames = std::max(frames, 0);
     p.samplesblock = frames;
     p.num_ch = a;
-    if (sliders_dirty) {
-        p.section_slider();
-        sliders_dirty = false;
-    }
+    run_slider_if_dirty();
     if (midi_in)
         begin_midi_block(p, midi_in->data(), midi_in->size(), frames);
     else

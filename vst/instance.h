@@ -22,6 +22,9 @@ public:
 
     void setup(double rate, int32_t block);  // stores both; @init runs before the next chunk
     void init(bool force);
+    // Runs @slider when a slider changed or @init ran, so values @slider derives (the
+    // latency among them) are known before the first block.
+    void run_slider_if_dirty();
     void set_transport(double tempo, bool playing, double seconds, double beats,
                        double numerator, double denominator);
     // Writes slider<number> when it differs (or either is NaN) and marks @slider.

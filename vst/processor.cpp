@@ -284,6 +284,7 @@ vst::tresult PLUGIN_API Processor::initialize(vst::FUnknown* context) {
         p.gfx_hq = platform::get_env("JSFX_GFX_EXACT") ? 0.0 : 1.0;
         shared_->instance.setup(48000.0, 1024);
         shared_->instance.init(false);
+        shared_->instance.run_slider_if_dirty();
         shared_->publish_latency(false);
         shared_->tail_samples.store(p.ext_tail_size);
         return vst::kResultOk;
@@ -375,6 +376,7 @@ void Processor::reconfigure(double rate, int32_t max_block) {
     } else {
         instance.init(false);
     }
+    instance.run_slider_if_dirty();
     shared_->publish_latency(false);
 }
 
@@ -728,10 +730,7 @@ void Processor::load_locked(const StateChunk& chunk) {
     }
     instance.sliders_dirty = true;
     if (instance.init_pending) instance.init(false);
-    if (instance.sliders_dirty) {
-        p.section_slider();
-        instance.sliders_dirty = false;
-    }
+    instance.run_slider_if_dirty();
     for (auto& word : p.automate_mask) word.store(0);
     p.group_edit_request.store(false);
     shared.publish_latency(true);

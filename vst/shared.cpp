@@ -74,10 +74,7 @@ bool Shared::restore_snapshot(int32_t id) {
     set_quick_flag(program, 0.0);
     instance.sliders_dirty = true;
     if (instance.init_pending) instance.init(false);
-    if (instance.sliders_dirty) {
-        program.section_slider();
-        instance.sliders_dirty = false;
-    }
+    instance.run_slider_if_dirty();
     // The restore itself must not come back as host edits.
     for (auto& word : program.automate_mask) word.store(0);
     program.group_edit_request.store(false);

@@ -34,17 +34,22 @@ void process_block(jsfx::host::Plugin& plugin, std::vector<jsfx::host::ParamChan
     ASSERT_TRUE(plugin.process(ins, outs, 256, changes));
 }
 
-TEST_F(BundleEditState, LatencyChangeReachesTheHostThroughTheHandler) {
+// The lookahead is known before any audio; a state load makes the host read it again,
+// once, through the handler.
+TEST_F(BundleEditState, LatencyIsKnownAtOnceAndReportedAfterAStateLoad) {
     auto plugin = jsfx::test::make_plugin();
     ASSERT_TRUE(plugin);
+    EXPECT_EQ(plugin->latency(), 96u);
     jsfx::test::ui_tick(*plugin);
+    process_block(*plugin);
+    const auto state = plugin->get_state();
+    ASSERT_TRUE(state);
     plugin->handler().clear_calls();
-    process_block(*plugin);  // the lookahead is reported once the effect has run
+    ASSERT_EQ(plugin->set_state(*state), vst::kResultOk);
     jsfx::test::ui_tick(*plugin);
     const auto calls = plugin->handler().calls();
     EXPECT_TRUE(has_restart(calls, vst::kLatencyChanged)) << describe(calls);
     EXPECT_EQ(plugin->latency(), 96u);
-    // Reported once.
     plugin->handler().clear_calls();
     process_block(*plugin);
     jsfx::test::ui_tick(*plugin);

@@ -56,11 +56,11 @@ TEST_F(ProcessorTest, LongBlocksRunInChunksOfTheMaximumBlock) {
     ParamChanges changes;
     changes.add(3, {{150, 0.9}});
     run_block(*processor, 200, &changes);
-    ASSERT_EQ(p.sections(), "SBBBSB");
+    ASSERT_EQ(p.sections(), "BBBSB");  // setup already ran @slider after @init
+    EXPECT_EQ(p.runs[0].samplesblock, 64.0);
     EXPECT_EQ(p.runs[1].samplesblock, 64.0);
-    EXPECT_EQ(p.runs[2].samplesblock, 64.0);
-    EXPECT_EQ(p.runs[3].samplesblock, 22.0);
-    EXPECT_EQ(p.runs[5].samplesblock, 50.0);
+    EXPECT_EQ(p.runs[2].samplesblock, 22.0);
+    EXPECT_EQ(p.runs[4].samplesblock, 50.0);
 }
 
 TEST_F(ProcessorTest, ChangesOutsideTheBlockAndUnknownIdsAreDropped) {
@@ -213,8 +213,10 @@ TEST_F(ProcessorTest, SetupRerunsInitByTheRules) {
         const char* sections;
     };
     const Case cases[] = {
-        {0, 48000, 1024, ""},   {0, 48000, 2048, "I"}, {1, 48000, 2048, ""},
-        {0, 96000, 1024, "I"},  {1, 96000, 1024, "I"}, {0, 48000, 0, "I"},  // block 0 counts as 1
+        // @slider follows every re-initialisation, also a held-back @init, so what it
+        // derives (the latency) is current before audio starts.
+        {0, 48000, 1024, ""},    {0, 48000, 2048, "IS"}, {1, 48000, 2048, "S"},
+        {0, 96000, 1024, "IS"},  {1, 96000, 1024, "IS"}, {0, 48000, 0, "IS"},  // block 0 counts as 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.noinit << " " << c.rate << " " << c.block);
@@ -376,6 +378,19 @@ TEST_F(ProcessorTest, LatencyAndTailReports) {
     auto bare = vst::Ptr<Processor>::adopt(new Processor);
     EXPECT_EQ(bare->getLatencySamples(), 0u);
     EXPECT_EQ(bare->getTailSamples(), 0u);
+}
+
+// Hosts read the latency after initialize and setup, before any audio: a latency the
+// script derives in @slider must be known by then.
+TEST_F(ProcessorTest, LatencyFromSliderSectionIsKnownBeforeAudio) {
+    shell_settings().slider_latency = 96.0;
+    auto processor = make();
+    EXPECT_EQ(processor->getLatencySamples(), 96u);
+    shell_settings().slider_latency = 88.0;
+    vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, 512, 44100.0};
+    ASSERT_EQ(processor->setupProcessing(setup), vst::kResultOk);
+    EXPECT_EQ(processor->getLatencySamples(), 88u);
+    EXPECT_FALSE(processor->shared()->latency_changed.load());
 }
 
 TEST_F(ProcessorTest, LatencyChangeFromTheScriptIsFlagged) {
@@ -676,7 +691,7 @@ TEST_F(ProcessorTest, InitializeCreatesTheGmemFolderAndSetsFlags) {
         EXPECT_EQ(program(*exact).gfx_hq, 0.0);
         EXPECT_EQ(program(*normal).gfx_hq, 1.0);
         EXPECT_EQ(program(*normal).gfx_context, &normal->shared()->graphics);
-        EXPECT_EQ(program(*normal).sections(), "I");
+        EXPECT_EQ(program(*normal).sections(), "IS");
         EXPECT_EQ(program(*normal).srate, 48000.0);
         EXPECT_EQ(program(*normal).samplesblock, 1024.0);
     }

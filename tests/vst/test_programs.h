@@ -21,6 +21,7 @@ struct ShellSettings {
     double noinit = 0.0;      // ext_noinit set by @init
     double nodenorm = 0.0;    // ext_nodenorm set by @init
     double latency = 0.0;     // pdc_delay set by @init
+    double slider_latency = -1.0;  // when not negative, pdc_delay set by @slider
     double tail = 0.0;        // ext_tail_size set by @init
     double sample_gain = 1.0; // @sample multiplies spl0 and spl1 by it
     std::vector<MidiEvent> midi_to_send;  // queued by every @block
@@ -61,7 +62,10 @@ public:
         ext_tail_size = settings_.tail;
         log('I');
     }
-    void section_slider() override { log('S'); }
+    void section_slider() override {
+        if (settings_.slider_latency >= 0.0) pdc_delay = settings_.slider_latency;
+        log('S');
+    }
     void section_block() override {
         log('B');
         first_spl0 = std::numeric_limits<double>::quiet_NaN();
