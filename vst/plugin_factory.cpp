@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "vst/controller_factory.h"
 #include "vst/plugin_descriptor.h"
@@ -100,43 +101,42 @@ vst::tresult PLUGIN_API PluginFactory::getFactoryInfo(vst::PFactoryInfo* info) {
 
 vst::int32 PLUGIN_API PluginFactory::countClasses() { return kClassCount; }
 
+namespace {
+
+// PClassInfo, PClassInfo2 and PClassInfoW share their first fields; the wider records
+// add flags, sub-categories, vendor and versions (8-bit or UTF-16 text).
+template <class Info>
+void fill_class_info(const ClassText& c, Info& info) {
+    std::memcpy(info.cid, c.cid->bytes, sizeof info.cid);
+    info.cardinality = vst::PClassInfo::kManyInstances;
+    copy_text(info.category, c.category);
+    copy_text(info.name, c.name);
+    if constexpr (!std::is_same_v<Info, vst::PClassInfo>) {
+        info.classFlags = c.flags;
+        copy_text(info.subCategories, c.subcategories);
+        copy_text(info.vendor, "");
+        copy_text(info.version, plugin_descriptor().version);
+        copy_text(info.sdkVersion, factory_strings().sdk_version);
+    }
+}
+
+}  // namespace
+
 vst::tresult PLUGIN_API PluginFactory::getClassInfo(vst::int32 index, vst::PClassInfo* info) {
     if (!info || !valid(index)) return vst::kInvalidArgument;
-    const ClassText c = class_text(index);
-    std::memcpy(info->cid, c.cid->bytes, sizeof info->cid);
-    info->cardinality = vst::PClassInfo::kManyInstances;
-    copy_text(info->category, c.category);
-    copy_text(info->name, c.name);
+    fill_class_info(class_text(index), *info);
     return vst::kResultOk;
 }
 
 vst::tresult PLUGIN_API PluginFactory::getClassInfo2(vst::int32 index, vst::PClassInfo2* info) {
     if (!info || !valid(index)) return vst::kInvalidArgument;
-    const ClassText c = class_text(index);
-    std::memcpy(info->cid, c.cid->bytes, sizeof info->cid);
-    info->cardinality = vst::PClassInfo::kManyInstances;
-    copy_text(info->category, c.category);
-    copy_text(info->name, c.name);
-    info->classFlags = c.flags;
-    copy_text(info->subCategories, c.subcategories);
-    copy_text(info->vendor, "");
-    copy_text(info->version, plugin_descriptor().version);
-    copy_text(info->sdkVersion, factory_strings().sdk_version);
+    fill_class_info(class_text(index), *info);
     return vst::kResultOk;
 }
 
 vst::tresult PLUGIN_API PluginFactory::getClassInfoUnicode(vst::int32 index, vst::PClassInfoW* info) {
     if (!info || !valid(index)) return vst::kInvalidArgument;
-    const ClassText c = class_text(index);
-    std::memcpy(info->cid, c.cid->bytes, sizeof info->cid);
-    info->cardinality = vst::PClassInfo::kManyInstances;
-    copy_text(info->category, c.category);
-    copy_text(info->name, c.name);
-    info->classFlags = c.flags;
-    copy_text(info->subCategories, c.subcategories);
-    copy_text(info->vendor, "");
-    copy_text(info->version, plugin_descriptor().version);
-    copy_text(info->sdkVersion, factory_strings().sdk_version);
+    fill_class_info(class_text(index), *info);
     return vst::kResultOk;
 }
 
