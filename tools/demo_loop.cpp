@@ -143,7 +143,8 @@ jsfx::host::Audio demo_loop(int rate) {
         for (double s : channel)
             peak = std::max(peak, std::fabs(s));
     if (peak > 0.0) {
-        const double scale = std::pow(10.0, -1.0 / 20.0) / peak;
+        // Peaks at -6 dBFS leave room for the transients the effect adds.
+        const double scale = std::pow(10.0, kDemoPeakDb / 20.0) / peak;
         for (auto& channel : audio.channels)
             for (double& s : channel)
                 s *= scale;

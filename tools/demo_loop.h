@@ -24,7 +24,10 @@ inline constexpr double kDemoSeconds = kDemoBars * 4 * 60.0 / kDemoTempo;
 
 // The pattern in time order.
 std::vector<DemoHit> demo_pattern();
-// The loop rendered at rate (stereo, peak at -1 dBFS); identical on every call.
+// Level of the loop's highest sample.
+inline constexpr double kDemoPeakDb = -6.0;
+
+// The loop rendered at rate (stereo, peak at kDemoPeakDb); identical on every call.
 jsfx::host::Audio demo_loop(int rate = kDemoRate);
 
 }  // namespace ts

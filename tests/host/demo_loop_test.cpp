@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(DemoLoop, EightSecondsOfStereoAtMinusOneDecibelPeak) {
+TEST(DemoLoop, EightSecondsOfStereoPeakingAtMinusSixDecibels) {
     const jsfx::host::Audio a = ts::demo_loop();
     EXPECT_EQ(a.sample_rate, 48000);
     ASSERT_EQ(a.channels.size(), 2u);
@@ -19,7 +19,7 @@ TEST(DemoLoop, EightSecondsOfStereoAtMinusOneDecibelPeak) {
     for (const auto& channel : a.channels)
         for (double s : channel)
             peak = std::max(peak, std::fabs(s));
-    EXPECT_NEAR(peak, std::pow(10.0, -1.0 / 20.0), 1e-12);
+    EXPECT_NEAR(peak, std::pow(10.0, -6.0 / 20.0), 1e-12);  // headroom for added transients
     // Seeded, not random: a second rendering is identical.
     EXPECT_EQ(ts::demo_loop().channels, a.channels);
 }
