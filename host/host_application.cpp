@@ -102,4 +102,11 @@ int HostApplication::timer_count() const {
     return static_cast<int>(timers_.size());
 }
 
+std::vector<vst::TimerInterval> HostApplication::timer_intervals() const {
+    std::lock_guard lock(mutex_);
+    std::vector<vst::TimerInterval> intervals;
+    for (const Timer& timer : timers_) intervals.push_back(timer.milliseconds);
+    return intervals;
+}
+
 }  // namespace jsfx::host

@@ -35,6 +35,8 @@ public:
     // meanwhile). Returns how many run-loop timers were called.
     int run_timers();
     int timer_count() const;
+    // The intervals the run-loop timers asked for, in registration order.
+    std::vector<vst::TimerInterval> timer_intervals() const;
 
 private:
     struct Timer {

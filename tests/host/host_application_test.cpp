@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/host_application.h"
 #include "host/message.h"
@@ -48,7 +49,8 @@ TEST(HostApplication, RunLoopTimersFireWhenTheHostRunsThem) {
     auto first = vst::Ptr<CountingTimer>::adopt(new CountingTimer);
     auto second = vst::Ptr<CountingTimer>::adopt(new CountingTimer);
     ASSERT_EQ(host->registerTimer(first.get(), 30), vst::kResultOk);
-    ASSERT_EQ(host->registerTimer(second.get(), 30), vst::kResultOk);
+    ASSERT_EQ(host->registerTimer(second.get(), 50), vst::kResultOk);
+    EXPECT_EQ(host->timer_intervals(), (std::vector<vst::TimerInterval>{30, 50}));
     EXPECT_EQ(host->run_timers(), 2);
     EXPECT_EQ(first->ticks, 1);
     EXPECT_EQ(second->ticks, 1);
@@ -58,6 +60,7 @@ TEST(HostApplication, RunLoopTimersFireWhenTheHostRunsThem) {
     EXPECT_EQ(host->run_timers(), 1);
     EXPECT_EQ(second->ticks, 1);
     EXPECT_EQ(host->timer_count(), 1);
+    EXPECT_EQ(host->timer_intervals(), std::vector<vst::TimerInterval>{30});
     first->on_tick = nullptr;
 
     EXPECT_EQ(host->unregisterTimer(second.get()), vst::kInvalidArgument);

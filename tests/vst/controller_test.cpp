@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "controller_fakes.h"
+#include "host/component_handler.h"
+#include "host/host_application.h"
+#include "host/memory_stream.h"
+#include "host/message.h"
 #include "host_doubles.h"
-#include "memory_stream.h"
 #include "shared_program.h"
 #include "vst/controller.h"
 #include "vst/controller_factory.h"
@@ -13,9 +18,36 @@
 
 namespace {
 
+using jsfx::host::MemoryStream;
+using jsfx::test::make_message;
 using jsfx::test::sculpt_info;
 using jsfx::vst3::Controller;
 using jsfx::vst3::EditController;
+
+// The processor's state chunk, written out byte by byte (little-endian).
+std::string state_chunk_bytes(const std::vector<std::pair<int32_t, double>>& sliders,
+                              const std::string& script, int32_t bypass) {
+    std::string out = "JSFXVST3";
+    auto put = [&out](uint64_t bits, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    };
+    put(1, 4);
+    put(sliders.size(), 4);
+    for (const auto& [number, value] : sliders) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        put(static_cast<uint32_t>(number), 4);
+        put(bits, 8);
+    }
+    put(script.size(), 4);
+    out += script;
+    put(static_cast<uint32_t>(bypass), 4);
+    return out;
+}
+
+vst::Ptr<MemoryStream> stream_of(std::string bytes) {
+    return vst::Ptr<MemoryStream>::adopt(new MemoryStream(std::move(bytes)));
+}
 
 vst::Ptr<Controller> make_controller() {
     auto controller = vst::Ptr<Controller>::adopt(new Controller(sculpt_info()));
@@ -30,8 +62,8 @@ std::string value_text(Controller& controller, vst::ParamID id, double normalize
 }
 
 vst::tresult send_shared_id(Controller& controller, vst::int64 id) {
-    auto message = vst::Ptr<jsfx::test::FakeMessage>::adopt(new jsfx::test::FakeMessage("jsfx.shared"));
-    message->attributes->setInt("id", id);
+    auto message = make_message("jsfx.shared");
+    message->getAttributes()->setInt("id", id);
     return controller.notify(message.get());
 }
 
@@ -196,8 +228,8 @@ TEST(ControllerParameters, Utf16TextsStayWholeWithinTheVst3Limit) {
 
 TEST(ControllerState, ComponentStateSetsSlidersAndBypass) {
     auto controller = make_controller();
-    auto stream = vst::Ptr<jsfx::test::ByteStream>::adopt(new jsfx::test::ByteStream(
-        jsfx::test::state_chunk_bytes({{1, 2.0}, {300, 1.0}, {2, 50.0}, {11, 4.0}}, "xyz", 1)));
+    auto stream =
+        stream_of(state_chunk_bytes({{1, 2.0}, {300, 1.0}, {2, 50.0}, {11, 4.0}}, "xyz", 1));
     ASSERT_EQ(controller->setComponentState(stream.get()), vst::kResultOk);
     EXPECT_EQ(controller->getParamNormalized(1), 1.0);
     EXPECT_EQ(controller->getParamNormalized(2), 0.75);
@@ -206,17 +238,16 @@ TEST(ControllerState, ComponentStateSetsSlidersAndBypass) {
     EXPECT_EQ(value_text(*controller, 1, controller->getParamNormalized(1)), "Time");
 
     // A state that does not parse changes nothing.
-    std::string bytes = jsfx::test::state_chunk_bytes({{2, -100.0}}, "", 0);
+    std::string bytes = state_chunk_bytes({{2, -100.0}}, "", 0);
     for (std::string broken : {bytes.substr(0, 20), "JSFXVST4" + bytes.substr(8)}) {
-        auto bad = vst::Ptr<jsfx::test::ByteStream>::adopt(new jsfx::test::ByteStream(broken));
+        auto bad = stream_of(broken);
         EXPECT_EQ(controller->setComponentState(bad.get()), vst::kResultFalse);
         EXPECT_EQ(controller->getParamNormalized(2), 0.75);
         EXPECT_EQ(controller->getParamNormalized(1000), 1.0);
     }
     EXPECT_EQ(controller->setComponentState(nullptr), vst::kResultFalse);
     // Missing bypass field: off.
-    auto short_chunk = vst::Ptr<jsfx::test::ByteStream>::adopt(
-        new jsfx::test::ByteStream(bytes.substr(0, bytes.size() - 4)));
+    auto short_chunk = stream_of(bytes.substr(0, bytes.size() - 4));
     ASSERT_EQ(controller->setComponentState(short_chunk.get()), vst::kResultOk);
     EXPECT_EQ(controller->getParamNormalized(2), 0.0);
     EXPECT_EQ(controller->getParamNormalized(1000), 0.0);
@@ -228,8 +259,7 @@ TEST(ControllerState, ComponentStateTakesEditStateFromTheSharedObject) {
     auto controller = make_controller();
     ASSERT_EQ(send_shared_id(*controller, shared->instance_id), vst::kResultOk);
     shared->edit_state_id = 3;
-    auto stream = vst::Ptr<jsfx::test::ByteStream>::adopt(
-        new jsfx::test::ByteStream(jsfx::test::state_chunk_bytes({}, "", 0)));
+    auto stream = stream_of(state_chunk_bytes({}, "", 0));
     ASSERT_EQ(controller->setComponentState(stream.get()), vst::kResultOk);
     EXPECT_EQ(controller->getParamNormalized(1001), 3.0 / 65535.0);
     jsfx::vst3::unregister_shared(*shared);
@@ -241,30 +271,31 @@ TEST(ControllerConnection, SharedMessageAttachesTheRegisteredObject) {
     jsfx::test::sculpt_program(*shared).slider[1] = 50;  // the script moved Attack
 
     auto controller = make_controller();
-    auto handler = vst::Ptr<jsfx::test::RecordingHandler>::adopt(new jsfx::test::RecordingHandler);
+    auto handler = vst::Ptr<jsfx::host::ComponentHandler>::adopt(new jsfx::host::ComponentHandler);
     controller->setComponentHandler(handler.get());
 
     // Malformed messages leave the controller without a program.
-    auto no_attributes =
-        vst::Ptr<jsfx::test::FakeMessage>::adopt(new jsfx::test::FakeMessage("jsfx.shared", false));
+    using jsfx::test::MessageWithoutAttributes;
+    auto no_attributes = vst::Ptr<MessageWithoutAttributes>::adopt(new MessageWithoutAttributes);
+    no_attributes->setMessageID("jsfx.shared");
     EXPECT_EQ(controller->notify(no_attributes.get()), vst::kResultOk);
-    auto no_id = vst::Ptr<jsfx::test::FakeMessage>::adopt(new jsfx::test::FakeMessage("jsfx.shared"));
+    auto no_id = make_message("jsfx.shared");
     EXPECT_EQ(controller->notify(no_id.get()), vst::kResultOk);
     EXPECT_EQ(send_shared_id(*controller, shared->instance_id + 1000), vst::kResultOk);
     EXPECT_EQ(controller->shared(), nullptr);
-    EXPECT_TRUE(handler->calls.empty());
+    EXPECT_TRUE(handler->calls().empty());
 
     // Attaching mirrors the program quietly.
     EXPECT_EQ(send_shared_id(*controller, shared->instance_id), vst::kResultOk);
     EXPECT_EQ(controller->shared(), shared);
     EXPECT_EQ(controller->getParamNormalized(2), 0.75);
-    EXPECT_EQ(handler->calls, std::vector<std::string>{"restart 4"});
+    EXPECT_EQ(jsfx::test::call_texts(*handler), std::vector<std::string>{"restartComponent(0x4)"});
 
     // Other messages go to the default handler: text is accepted, the rest refused.
-    auto text = vst::Ptr<jsfx::test::FakeMessage>::adopt(new jsfx::test::FakeMessage("TextMessage"));
-    text->attributes->setString("Text", u"hello");
+    auto text = make_message("TextMessage");
+    text->getAttributes()->setString("Text", u"hello");
     EXPECT_EQ(controller->notify(text.get()), vst::kResultOk);
-    auto other = vst::Ptr<jsfx::test::FakeMessage>::adopt(new jsfx::test::FakeMessage("other"));
+    auto other = make_message("other");
     EXPECT_EQ(controller->notify(other.get()), vst::kResultFalse);
     EXPECT_EQ(controller->shared(), shared);
 
@@ -274,14 +305,15 @@ TEST(ControllerConnection, SharedMessageAttachesTheRegisteredObject) {
 }
 
 TEST(ControllerConnection, ProcessorInTheSameProcessSharesItsProgram) {
-    auto host = vst::Ptr<jsfx::test::HostApplication>::adopt(new jsfx::test::HostApplication);
+    auto host = vst::Ptr<jsfx::host::HostApplication>::adopt(new jsfx::host::HostApplication);
+    vst::IHostApplication* context = host.get();
     auto processor = vst::Ptr<jsfx::vst3::Processor>::adopt(new jsfx::vst3::Processor);
-    ASSERT_EQ(processor->initialize(host.get()), vst::kResultOk);
+    ASSERT_EQ(processor->initialize(context), vst::kResultOk);
     auto controller_unknown = vst::Ptr<vst::FUnknown>::adopt(jsfx::vst3::create_controller());
     auto controller = vst::query<vst::IEditController>(controller_unknown);
     ASSERT_TRUE(controller);
     auto connection = vst::query<vst::IConnectionPoint>(controller_unknown);
-    ASSERT_EQ(controller->initialize(host.get()), vst::kResultOk);
+    ASSERT_EQ(controller->initialize(context), vst::kResultOk);
     ASSERT_EQ(processor->connect(connection.get()), vst::kResultOk);
     auto& attached = static_cast<Controller&>(*controller.get());
     EXPECT_EQ(attached.shared(), processor->shared());
@@ -290,9 +322,9 @@ TEST(ControllerConnection, ProcessorInTheSameProcessSharesItsProgram) {
     jsfx::Program& program = processor->shared()->instance.program();
     program.slider[0] = 2;     // Mode: High
     program.slider[2] = 0.25;  // Amount
-    auto stream = vst::Ptr<jsfx::test::MemoryStream>::adopt(new jsfx::test::MemoryStream);
+    auto stream = vst::Ptr<MemoryStream>::adopt(new MemoryStream);
     ASSERT_EQ(processor->getState(stream.get()), vst::kResultOk);
-    stream->position = 0;
+    ASSERT_EQ(stream->seek(0, vst::IBStream::kIBSeekSet, nullptr), vst::kResultOk);
     ASSERT_EQ(controller->setComponentState(stream.get()), vst::kResultOk);
     EXPECT_EQ(controller->getParamNormalized(1), 1.0);
     EXPECT_EQ(controller->getParamNormalized(3), 0.25);

@@ -4,16 +4,31 @@
 #include <string>
 #include <vector>
 
-#include "controller_fakes.h"
+#include "host/component_handler.h"
+#include "host/host_application.h"
+#include "host_doubles.h"
 #include "shared_program.h"
 #include "vst/controller.h"
 
 namespace {
 
-using jsfx::test::perform_call;
-using jsfx::test::RecordingHandler;
+using jsfx::host::ComponentHandler;
+using jsfx::test::call_texts;
 using jsfx::vst3::Controller;
 using Calls = std::vector<std::string>;
+
+std::string perform_edit(vst::ParamID id, double value) {
+    jsfx::host::HandlerCall call;
+    call.kind = jsfx::host::HandlerCall::Kind::PerformEdit;
+    call.id = id;
+    call.value = value;
+    return jsfx::host::to_string(call);
+}
+
+vst::Ptr<ComponentHandler> make_handler(bool offer_handler2) {
+    if (offer_handler2) return vst::Ptr<ComponentHandler>::adopt(new ComponentHandler);
+    return vst::Ptr<ComponentHandler>::adopt(new jsfx::test::HandlerWithoutGroupEdits);
+}
 
 double fake_now = 0.0;
 double fake_clock() { return fake_now; }
@@ -24,7 +39,7 @@ struct Instance {
         : shared(jsfx::test::make_sculpt_shared()),
           program(jsfx::test::sculpt_program(*shared)),
           controller(vst::Ptr<Controller>::adopt(new Controller(jsfx::test::sculpt_info()))),
-          handler(vst::Ptr<RecordingHandler>::adopt(new RecordingHandler(offer_handler2))) {
+          handler(make_handler(offer_handler2)) {
         jsfx::vst3::register_shared(shared);
         controller->clock = fake_clock;
         fake_now = 100.0;
@@ -32,17 +47,18 @@ struct Instance {
         // Ticks are driven by hand unless a run loop host is given.
         if (!host) controller->stop_timer();
         controller->setComponentHandler(handler.get());
-        auto message =
-            vst::Ptr<jsfx::test::FakeMessage>::adopt(new jsfx::test::FakeMessage("jsfx.shared"));
-        message->attributes->setInt("id", shared->instance_id);
+        auto message = jsfx::test::make_message("jsfx.shared");
+        message->getAttributes()->setInt("id", shared->instance_id);
         controller->notify(message.get());
         program.state_a = 3;
-        handler->calls.clear();
+        handler->clear_calls();
     }
     ~Instance() {
         controller->terminate();
         jsfx::vst3::unregister_shared(*shared);
     }
+
+    Calls calls() const { return call_texts(*handler); }
 
     // What slider_automate leaves behind.
     void script_sets(int32_t slider, double value) {
@@ -64,19 +80,20 @@ struct Instance {
     std::shared_ptr<jsfx::vst3::Shared> shared;
     jsfx::test::SculptProgram& program;
     vst::Ptr<Controller> controller;
-    vst::Ptr<RecordingHandler> handler;
+    vst::Ptr<ComponentHandler> handler;
 };
 
 TEST(Mirror, DragMakesOneGroupWithAnUndoPoint) {
     for (bool offer_handler2 : {true, false}) {
         Instance instance(offer_handler2);
         instance.drag_attack_and_release();
-        Calls expected = {"group start", "begin 2", perform_call(2, 0.75), "begin 1001",
-                          perform_call(1001, 1.0 / 65535), "end 1001", "dirty 1", "end 2",
-                          "group finish"};
-        if (!offer_handler2) expected = {"begin 2", perform_call(2, 0.75), "begin 1001",
-                                         perform_call(1001, 1.0 / 65535), "end 1001", "end 2"};
-        EXPECT_EQ(instance.handler->calls, expected) << offer_handler2;
+        Calls expected = {"startGroupEdit()", "beginEdit(2)", perform_edit(2, 0.75),
+                          "beginEdit(1001)", perform_edit(1001, 1.0 / 65535), "endEdit(1001)",
+                          "setDirty(1)", "endEdit(2)", "finishGroupEdit()"};
+        if (!offer_handler2)
+            expected = {"beginEdit(2)", perform_edit(2, 0.75), "beginEdit(1001)",
+                        perform_edit(1001, 1.0 / 65535), "endEdit(1001)", "endEdit(2)"};
+        EXPECT_EQ(instance.calls(), expected) << offer_handler2;
         EXPECT_EQ(instance.shared->edit_state_id.load(), 1);
         EXPECT_EQ(instance.controller->getParamNormalized(1001), 1.0 / 65535);
         EXPECT_EQ(instance.controller->getParamNormalized(2), 0.75);
@@ -93,7 +110,7 @@ TEST(Mirror, ClickThatChangesNothingMakesNoUndoPoint) {
     instance.program.mouse_cap = 0;
     instance.controller->commit_interaction();
     instance.controller->mirror(true);
-    EXPECT_TRUE(instance.handler->calls.empty());
+    EXPECT_TRUE(instance.handler->calls().empty());
     EXPECT_EQ(instance.shared->edit_state_id.load(), 0);
     EXPECT_EQ(instance.shared->next_edit_state_id, 1);
 }
@@ -101,7 +118,7 @@ TEST(Mirror, ClickThatChangesNothingMakesNoUndoPoint) {
 TEST(Mirror, HostUndoAndRedoThroughEditState) {
     Instance instance;
     instance.drag_attack_and_release();
-    instance.handler->calls.clear();
+    instance.handler->clear_calls();
 
     // Undo: the host puts Edit state back on the controller.
     EXPECT_EQ(instance.controller->setParamNormalized(1001, 0.0), vst::kResultOk);
@@ -110,10 +127,10 @@ TEST(Mirror, HostUndoAndRedoThroughEditState) {
     EXPECT_EQ(instance.controller->getParamNormalized(2), 0.5);
     EXPECT_EQ(instance.shared->edit_state_id.load(), 0);
     // No timer runs here, so the latency the restore published is reported at once.
-    EXPECT_EQ(instance.handler->calls, (Calls{"restart 4", "restart 8"}));
+    EXPECT_EQ(instance.calls(), (Calls{"restartComponent(0x4)", "restartComponent(0x8)"}));
 
     // Redo arriving through the processor is applied on the next tick.
-    instance.handler->calls.clear();
+    instance.handler->clear_calls();
     instance.shared->requested_edit_state = 1;
     instance.controller->on_timer();
     EXPECT_EQ(instance.program.slider[1], 50.0);
@@ -121,29 +138,29 @@ TEST(Mirror, HostUndoAndRedoThroughEditState) {
     EXPECT_EQ(instance.controller->getParamNormalized(2), 0.75);
     EXPECT_EQ(instance.controller->getParamNormalized(1001), 1.0 / 65535);
     // latency_changed from the restore is reported in the same tick.
-    EXPECT_EQ(instance.handler->calls, (Calls{"restart 4", "restart 8"}));
+    EXPECT_EQ(instance.calls(), (Calls{"restartComponent(0x4)", "restartComponent(0x8)"}));
     EXPECT_EQ(instance.shared->next_edit_state_id, 2);
 
     // A request without an undo point is dropped.
-    instance.handler->calls.clear();
+    instance.handler->clear_calls();
     instance.shared->requested_edit_state = 9;
     instance.controller->on_timer();
     EXPECT_EQ(instance.shared->requested_edit_state.load(), -1);
     EXPECT_EQ(instance.shared->edit_state_id.load(), 1);
-    EXPECT_TRUE(instance.handler->calls.empty());
+    EXPECT_TRUE(instance.handler->calls().empty());
 }
 
 TEST(Mirror, QuietModeUpdatesValuesWithoutEdits) {
     Instance instance;
     instance.script_sets(3, 2.0);  // Decay x2 from @block
     instance.controller->mirror(false);
-    EXPECT_EQ(instance.handler->calls, Calls{"restart 4"});
+    EXPECT_EQ(instance.calls(), Calls{"restartComponent(0x4)"});
     EXPECT_NEAR(instance.controller->getParamNormalized(3), 1.75 / 3.75, 1e-15);
     EXPECT_EQ(instance.program.automate_mask[0].load(), 0u);
 
-    instance.handler->calls.clear();
+    instance.handler->clear_calls();
     instance.controller->mirror(false);
-    EXPECT_TRUE(instance.handler->calls.empty());
+    EXPECT_TRUE(instance.handler->calls().empty());
 }
 
 TEST(Mirror, HostEditOnItsWayIsNotUndone) {
@@ -156,12 +173,12 @@ TEST(Mirror, HostEditOnItsWayIsNotUndone) {
         instance.program.slider[1] = 60;  // now it has
         instance.controller->mirror(from_editor);
         EXPECT_EQ(instance.controller->getParamNormalized(2), 0.8);
-        EXPECT_TRUE(instance.handler->calls.empty()) << from_editor;
+        EXPECT_TRUE(instance.handler->calls().empty()) << from_editor;
         // Later changes by the script itself are mirrored again.
         instance.program.slider[1] = 70;
         instance.controller->mirror(false);
         EXPECT_EQ(instance.controller->getParamNormalized(2), 0.85);
-        EXPECT_EQ(instance.handler->calls, Calls{"restart 4"}) << from_editor;
+        EXPECT_EQ(instance.calls(), Calls{"restartComponent(0x4)"}) << from_editor;
     }
 }
 
@@ -171,21 +188,21 @@ TEST(Mirror, GesturesEndWhenTheScriptFallsQuietOrTheEditorCloses) {
     instance.script_sets(2, 10);
     instance.controller->mirror(true);
     ASSERT_TRUE(instance.controller->gesture_open(2));
-    instance.handler->calls.clear();
+    instance.handler->clear_calls();
 
     fake_now += 0.2;
     instance.controller->mirror(false);
-    EXPECT_TRUE(instance.handler->calls.empty());
+    EXPECT_TRUE(instance.handler->calls().empty());
     fake_now += 0.1;
     instance.controller->mirror(false);
-    EXPECT_EQ(instance.handler->calls, (Calls{"end 2", "group finish"}));
+    EXPECT_EQ(instance.calls(), (Calls{"endEdit(2)", "finishGroupEdit()"}));
 
     // Closing the editor ends what is still open.
     instance.script_sets(4, 6);
     instance.controller->mirror(true);
-    instance.handler->calls.clear();
+    instance.handler->clear_calls();
     instance.controller->editor_closed();
-    EXPECT_EQ(instance.handler->calls, (Calls{"end 4", "group finish"}));
+    EXPECT_EQ(instance.calls(), (Calls{"endEdit(4)", "finishGroupEdit()"}));
     EXPECT_FALSE(instance.controller->gesture_open(4));
 }
 
@@ -193,7 +210,7 @@ TEST(Mirror, GroupRequestFromTheScriptMarksTheProjectDirty) {
     Instance instance;
     instance.program.group_edit_request = true;
     instance.controller->mirror(true);
-    EXPECT_EQ(instance.handler->calls, (Calls{"group start", "group finish", "dirty 1"}));
+    EXPECT_EQ(instance.calls(), (Calls{"startGroupEdit()", "finishGroupEdit()", "setDirty(1)"}));
 }
 
 TEST(ControllerTimer, LatencyChangeIsReportedOnce) {
@@ -201,7 +218,7 @@ TEST(ControllerTimer, LatencyChangeIsReportedOnce) {
     instance.shared->latency_changed = true;
     instance.controller->on_timer();
     instance.controller->on_timer();
-    EXPECT_EQ(instance.handler->calls, Calls{"restart 8"});
+    EXPECT_EQ(instance.calls(), Calls{"restartComponent(0x8)"});
 }
 
 TEST(ControllerTimer, WithoutATimerHostCallsDoItsDuties) {
@@ -209,28 +226,26 @@ TEST(ControllerTimer, WithoutATimerHostCallsDoItsDuties) {
     ASSERT_FALSE(instance.controller->timer_running());
     instance.shared->latency_changed = true;
     instance.controller->setParamNormalized(5, 0.5);
-    EXPECT_EQ(instance.handler->calls, Calls{"restart 8"});
+    EXPECT_EQ(instance.calls(), Calls{"restartComponent(0x8)"});
 }
 
 TEST(ControllerTimer, RunsOnTheHostRunLoop) {
     if (vst::kPlatformUidLayout == vst::UidLayout::com)
         GTEST_SKIP() << "Windows timers run on the thread's message loop";
-    auto host = vst::Ptr<jsfx::test::RunLoopHost>::adopt(new jsfx::test::RunLoopHost);
-    Instance instance(true, host.get());
+    auto host = vst::Ptr<jsfx::host::HostApplication>::adopt(new jsfx::host::HostApplication);
+    Instance instance(true, static_cast<vst::IHostApplication*>(host.get()));
     ASSERT_TRUE(instance.controller->timer_running());
-    ASSERT_NE(host->timer, nullptr);
-    EXPECT_EQ(host->interval, 30u);
+    EXPECT_EQ(host->timer_intervals(), std::vector<vst::TimerInterval>{30});
 
     // With the timer running, host calls leave the report to the tick.
     instance.shared->latency_changed = true;
     instance.controller->setParamNormalized(5, 0.5);
-    EXPECT_TRUE(instance.handler->calls.empty());
-    host->timer->onTimer();
-    EXPECT_EQ(instance.handler->calls, Calls{"restart 8"});
+    EXPECT_TRUE(instance.handler->calls().empty());
+    EXPECT_EQ(host->run_timers(), 1);
+    EXPECT_EQ(instance.calls(), Calls{"restartComponent(0x8)"});
 
     instance.controller->terminate();
-    EXPECT_EQ(host->timer, nullptr);
-    EXPECT_EQ(host->unregistered, 1);
+    EXPECT_EQ(host->timer_count(), 0);
 }
 
 }  // namespace

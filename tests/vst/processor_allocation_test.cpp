@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "host/parameter_changes.h"
 #include "processor_fixture.h"
 
 namespace {
@@ -58,10 +59,12 @@ namespace {
 template <class Sample>
 long allocations_in_steady_state() {
     auto processor = ProcessorTest::make();
-    ParamChanges changes;
-    for (int q = 0; q < 16; ++q)
-        changes.add(static_cast<vst::ParamID>(1 + q % 4), {{(q * 37) % 256, (q % 5) / 4.0}});
-    changes.add(vst3::kBypassParamId, {{100, 1.0}, {200, 0.0}});
+    host::ParameterChanges changes;
+    for (int q = 0; q < 16; ++q) {
+        const auto id = static_cast<vst::ParamID>(1 + q % 4);
+        add_points(changes, id, {{(q * 37) % 256, (q % 5) / 4.0}});
+    }
+    add_points(changes, vst3::kBypassParamId, {{100, 1.0}, {200, 0.0}});
     vst::ProcessContext context{};
     context.state = vst::ProcessContext::kPlaying | vst::ProcessContext::kTempoValid;
     context.sampleRate = 48000.0;

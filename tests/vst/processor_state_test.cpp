@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "memory_stream.h"
+#include "host/memory_stream.h"
+#include "host/parameter_changes.h"
 #include "processor_fixture.h"
 
 namespace jsfx::test {
@@ -27,23 +28,23 @@ std::string entry(int32_t number, double value) {
 }
 
 std::string get_state(Processor& processor) {
-    MemoryStream stream;
+    host::MemoryStream stream;
     EXPECT_EQ(processor.getState(&stream), vst::kResultOk);
-    return stream.bytes;
+    return stream.bytes();
 }
 
 vst::tresult set_state(Processor& processor, const std::string& bytes) {
-    MemoryStream stream(bytes);
+    host::MemoryStream stream(bytes);
     return processor.setState(&stream);
 }
 
 // A processor whose sliders, script state and bypass differ from the defaults.
 vst::Ptr<Processor> make_edited() {
     auto processor = ProcessorTest::make();
-    ParamChanges changes;
-    changes.add(1, {{0, 0.74}});
-    changes.add(3, {{0, 0.3}});
-    changes.add(vst3::kBypassParamId, {{0, 1.0}});
+    host::ParameterChanges changes;
+    add_points(changes, 1, {{0, 0.74}});
+    add_points(changes, 3, {{0, 0.3}});
+    add_points(changes, vst3::kBypassParamId, {{0, 1.0}});
     AudioBlock<float> block(8, {2}, {2});
     block.data.inputParameterChanges = &changes;
     processor->process(block.data);
@@ -136,7 +137,7 @@ TEST_F(ProcessorTest, TruncatedStateChangesNothing) {
 
 TEST_F(ProcessorTest, StateNeedsAStreamAndAProgram) {
     auto bare = vst::Ptr<Processor>::adopt(new Processor);
-    MemoryStream stream;
+    host::MemoryStream stream;
     EXPECT_EQ(bare->getState(&stream), vst::kResultFalse);
     EXPECT_EQ(bare->setState(&stream), vst::kResultFalse);
     auto processor = make();

@@ -11,7 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "memory_stream.h"
+#include "host/event_list.h"
+#include "host/host_application.h"
+#include "host/parameter_changes.h"
+#include "host_doubles.h"
 #include "processor_fixture.h"
 #include "vst/plugin_descriptor.h"
 
@@ -23,7 +26,7 @@ using vst3::Processor;
 constexpr double kGuard = 1e-16;
 
 // Runs one 32-bit stereo block of constant input with the given changes.
-void run_block(Processor& processor, int32_t frames, ParamChanges* changes = nullptr,
+void run_block(Processor& processor, int32_t frames, vst::IParameterChanges* changes = nullptr,
                float input = 0.0f) {
     AudioBlock<float> block(frames, {2}, {2});
     for (auto& channel : block.in[0]) std::fill(channel.begin(), channel.end(), input);
@@ -37,7 +40,7 @@ TEST_F(ProcessorTest, BlockSplitsAtChangeOffsetsAndLaterArrivalsWin) {
     run_block(*processor, 16);  // the @slider that follows @init
     p.clear_log();
 
-    ParamChanges changes;
+    RepeatedQueueChanges changes;  // a later queue's point wins at the same offset
     changes.add(3, {{100, 0.4}});
     changes.add(3, {{0, 0.2}, {100, 0.6}});
     run_block(*processor, 512, &changes);
@@ -53,8 +56,8 @@ TEST_F(ProcessorTest, LongBlocksRunInChunksOfTheMaximumBlock) {
     auto processor = make(shell_info(), 48000.0, 64);
     ShellProgram& p = program(*processor);
     p.clear_log();
-    ParamChanges changes;
-    changes.add(3, {{150, 0.9}});
+    host::ParameterChanges changes;
+    add_points(changes, 3, {{150, 0.9}});
     run_block(*processor, 200, &changes);
     ASSERT_EQ(p.sections(), "BBBSB");  // setup already ran @slider after @init
     EXPECT_EQ(p.runs[0].samplesblock, 64.0);
@@ -68,10 +71,10 @@ TEST_F(ProcessorTest, ChangesOutsideTheBlockAndUnknownIdsAreDropped) {
     ShellProgram& p = program(*processor);
     run_block(*processor, 8);
     p.clear_log();
-    ParamChanges changes;
-    changes.add(3, {{-1, 0.1}, {64, 0.2}, {65, 0.3}});
-    changes.add(9, {{0, 0.7}});      // no such slider
-    changes.add(300, {{0, 0.7}});    // beyond the slider range
+    host::ParameterChanges changes;
+    add_points(changes, 3, {{-1, 0.1}, {64, 0.2}, {65, 0.3}});
+    add_points(changes, 9, {{0, 0.7}});    // no such slider
+    add_points(changes, 300, {{0, 0.7}});  // beyond the slider range
     run_block(*processor, 64, &changes);
     EXPECT_EQ(p.sections(), "B");
     EXPECT_EQ(p.slider[2], 0.5);
@@ -98,8 +101,8 @@ TEST_F(ProcessorTest, SliderValuesSnapAndTinyDifferencesAreIgnored) {
         ShellProgram& p = program(*processor);
         run_block(*processor, 8);
         p.clear_log();
-        ParamChanges changes;
-        changes.add(static_cast<vst::ParamID>(c.id), {{0, c.normalized}});
+        host::ParameterChanges changes;
+        add_points(changes, static_cast<vst::ParamID>(c.id), {{0, c.normalized}});
         run_block(*processor, 8, &changes);
         EXPECT_EQ(p.sections(), c.runs_slider ? "SB" : "B");
         EXPECT_DOUBLE_EQ(p.slider[c.id - 1], c.plain);
@@ -111,9 +114,9 @@ TEST_F(ProcessorTest, ParameterFlushAppliesChangesWithoutRunningSections) {
     ShellProgram& p = program(*processor);
     run_block(*processor, 8);
     p.clear_log();
-    ParamChanges changes;
-    changes.add(3, {{0, 0.25}, {700, 0.75}});  // any offset counts when nothing renders
-    changes.add(vst3::kBypassParamId, {{3, 1.0}});
+    host::ParameterChanges changes;
+    add_points(changes, 3, {{0, 0.25}, {700, 0.75}});  // any offset counts when nothing renders
+    add_points(changes, vst3::kBypassParamId, {{3, 1.0}});
     AudioBlock<float> empty(0, {2}, {2});
     empty.data.inputParameterChanges = &changes;
     EXPECT_EQ(processor->process(empty.data), vst::kResultOk);
@@ -126,8 +129,8 @@ TEST_F(ProcessorTest, ParameterFlushAppliesChangesWithoutRunningSections) {
 
 TEST_F(ProcessorTest, EditStateChangesBecomeRequests) {
     auto processor = make();
-    ParamChanges changes;
-    changes.add(vst3::kEditStateParamId, {{0, 3.0 / 65535.0}});
+    host::ParameterChanges changes;
+    add_points(changes, vst3::kEditStateParamId, {{0, 3.0 / 65535.0}});
     run_block(*processor, 8, &changes);
     EXPECT_EQ(processor->shared()->requested_edit_state.load(), 3);
 }
@@ -146,9 +149,9 @@ void check_bypass_crossfade() {
         AudioBlock<Sample> block(frames, {2}, {2});
         for (int32_t t = 0; t < frames; ++t)
             for (auto& channel : block.in[0]) channel[static_cast<size_t>(t)] = static_cast<Sample>(input(b * frames + t));
-        ParamChanges changes;
-        if (b == 0) changes.add(vst3::kBypassParamId, {{0, 1.0}});
-        if (b == 2) changes.add(vst3::kBypassParamId, {{0, 0.0}});
+        host::ParameterChanges changes;
+        if (b == 0) add_points(changes, vst3::kBypassParamId, {{0, 1.0}});
+        if (b == 2) add_points(changes, vst3::kBypassParamId, {{0, 0.0}});
         block.data.inputParameterChanges = &changes;
         ASSERT_EQ(processor->process(block.data), vst::kResultOk);
         for (int32_t t = 0; t < frames; ++t) {
@@ -174,8 +177,8 @@ TEST_F(ProcessorTest, BypassedOutputStaysAlignedAcrossTheDryRingWrap) {
     shell_settings().latency = 10.0;
     shell_settings().sample_gain = 0.0;
     auto processor = make(shell_info(), 100.0, 48);
-    ParamChanges bypass_on;
-    bypass_on.add(vst3::kBypassParamId, {{0, 1.0}});
+    host::ParameterChanges bypass_on;
+    add_points(bypass_on, vst3::kBypassParamId, {{0, 1.0}});
     for (int b = 0; b < 30; ++b) {
         AudioBlock<float> block(45, {2}, {2});
         for (int32_t t = 0; t < 45; ++t)
@@ -195,8 +198,8 @@ TEST_F(ProcessorTest, BypassedOutputStaysAlignedAcrossTheDryRingWrap) {
 TEST_F(ProcessorTest, ActivationSnapsTheCrossfade) {
     shell_settings().sample_gain = 0.0;
     auto processor = make();
-    ParamChanges changes;
-    changes.add(vst3::kBypassParamId, {{0, 1.0}});
+    host::ParameterChanges changes;
+    add_points(changes, vst3::kBypassParamId, {{0, 1.0}});
     run_block(*processor, 4, &changes, 0.5f);
     processor->setActive(false);
     processor->setActive(true);
@@ -447,8 +450,8 @@ TEST_F(ProcessorTest, BusyLockGivesSilenceUnlessTheHolderAsksToWait) {
         AudioBlock<float> block(8, {2}, {2});
         for (auto& channel : block.in[0]) std::fill(channel.begin(), channel.end(), 0.5f);
         for (auto& channel : block.out[0]) std::fill(channel.begin(), channel.end(), 9.0f);
-        ParamChanges changes;
-        changes.add(3, {{0, announced ? 0.875 : 0.125}});
+        host::ParameterChanges changes;
+        add_points(changes, 3, {{0, announced ? 0.875 : 0.125}});
         block.data.inputParameterChanges = &changes;
         processor->process(block.data);
         release = true;
@@ -556,8 +559,9 @@ TEST_F(ProcessorTest, MidiInputConversion) {
         SCOPED_TRACE(testing::Message() << c.event.type << " " << int{c.midi.status});
         auto processor = make(shell_info_midi());
         ShellProgram& p = program(*processor);
-        EventList events;
-        events.events = {c.event};
+        host::EventList events;
+        vst::Event event = c.event;
+        events.addEvent(event);
         AudioBlock<float> block(16, {2}, {2});
         block.data.inputEvents = &events;
         processor->process(block.data);
@@ -574,10 +578,10 @@ TEST_F(ProcessorTest, MidiInputConversion) {
 TEST_F(ProcessorTest, MidiReachesTheChunkItFallsIn) {
     auto processor = make(shell_info_midi(), 48000.0, 8);
     ShellProgram& p = program(*processor);
-    EventList events;
+    host::EventList events;
     vst::Event e = note_event(vst::Event::kNoteOnEvent, 13);
     e.noteOn = {0, 60, 0.0f, 1.0f, 0, -1};
-    events.events = {e};
+    events.addEvent(e);
     AudioBlock<float> block(16, {2}, {2});
     block.data.inputEvents = &events;
     processor->process(block.data);
@@ -610,13 +614,13 @@ TEST_F(ProcessorTest, MidiOutputConversion) {
         SCOPED_TRACE(int{c.midi.status});
         shell_settings().midi_to_send = {c.midi};
         auto processor = make(shell_info_midi(), 48000.0, 8);
-        EventList out;
+        host::EventList out;
         AudioBlock<float> block(16, {2}, {2});
         block.data.outputEvents = &out;
         processor->process(block.data);
-        ASSERT_EQ(out.events.size(), c.kept ? 2u : 0u);  // one per chunk of 8
+        ASSERT_EQ(out.events().size(), c.kept ? 2u : 0u);  // one per chunk of 8
         if (!c.kept) continue;
-        const vst::Event& e = out.events[1];
+        const vst::Event& e = out.events()[1];
         EXPECT_EQ(e.busIndex, 0);
         EXPECT_EQ(e.sampleOffset, 10);
         ASSERT_EQ(e.type, c.type);
@@ -640,12 +644,13 @@ TEST_F(ProcessorTest, MidiOutputConversion) {
 }
 
 TEST_F(ProcessorTest, ConnectionSendsTheInstanceNumber) {
-    HostApplication host;
-    Peer peer;
+    host::HostApplication application;
+    vst::IHostApplication* context = &application;
+    RecordingPeer peer;
     auto first = vst::Ptr<Processor>::adopt(new Processor);
     auto second = vst::Ptr<Processor>::adopt(new Processor);
-    ASSERT_EQ(first->initialize(&host), vst::kResultOk);
-    ASSERT_EQ(second->initialize(&host), vst::kResultOk);
+    ASSERT_EQ(first->initialize(context), vst::kResultOk);
+    ASSERT_EQ(second->initialize(context), vst::kResultOk);
     EXPECT_EQ(first->connect(&peer), vst::kResultOk);
     EXPECT_EQ(second->connect(&peer), vst::kResultOk);
     ASSERT_EQ(peer.received.size(), 2u);
@@ -656,7 +661,7 @@ TEST_F(ProcessorTest, ConnectionSendsTheInstanceNumber) {
 
     // Without a host that makes messages the connection still stands.
     auto lone = make();
-    Peer quiet;
+    RecordingPeer quiet;
     EXPECT_EQ(lone->connect(&quiet), vst::kResultOk);
     EXPECT_TRUE(quiet.received.empty());
     EXPECT_EQ(lone->connect(&quiet), vst::kResultFalse);  // already connected

@@ -7,12 +7,13 @@
 #include <limits>
 #include <string>
 
-#include "memory_stream.h"
+#include "host/memory_stream.h"
+#include "host_doubles.h"
 
 namespace jsfx::vst3 {
 namespace {
 
-using test::MemoryStream;
+using host::MemoryStream;
 
 std::string u32(uint32_t v) {
     std::string s;
@@ -26,10 +27,11 @@ std::string chunk_bytes(uint32_t version, uint32_t count, const std::string& ent
     return "JSFXVST3" + u32(version) + u32(count) + entries + u32(length) + script + tail;
 }
 
+// Hosts answer a short read either with the bytes left or with kResultFalse.
 bool parse(const std::string& bytes, StateChunk& chunk, bool short_read_fails = false) {
     MemoryStream stream(bytes);
-    stream.short_read_fails = short_read_fails;
-    return parse_state_chunk(&stream, chunk);
+    test::ShortReadRefusingStream refusing(bytes);
+    return parse_state_chunk(short_read_fails ? &refusing : &stream, chunk);
 }
 
 TEST(StateChunk, WritesTheDocumentedLayout) {
@@ -44,8 +46,8 @@ TEST(StateChunk, WritesTheDocumentedLayout) {
         2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xE0, 0x3F,                          // 2: 0.5
         0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xC0,                 // -1: -2.0
         3, 0, 0, 0, 'a', 0, 'c', 1, 0, 0, 0};
-    ASSERT_EQ(stream.bytes.size(), sizeof expected);
-    EXPECT_EQ(std::memcmp(stream.bytes.data(), expected, sizeof expected), 0);
+    ASSERT_EQ(stream.bytes().size(), sizeof expected);
+    EXPECT_EQ(std::memcmp(stream.bytes().data(), expected, sizeof expected), 0);
 }
 
 TEST(StateChunk, RoundTripKeepsEveryBit) {
@@ -57,7 +59,7 @@ TEST(StateChunk, RoundTripKeepsEveryBit) {
         chunk.bypass = bypass;
         MemoryStream stream;
         write_state_chunk(&stream, chunk);
-        stream.position = 0;
+        ASSERT_EQ(stream.seek(0, vst::IBStream::kIBSeekSet, nullptr), vst::kResultOk);
         StateChunk back;
         ASSERT_TRUE(parse_state_chunk(&stream, back));
         ASSERT_EQ(back.sliders.size(), chunk.sliders.size());
