@@ -85,7 +85,8 @@ TEST(SliderMapping, NormalizedToPlain) {
 }
 
 TEST(SliderMapping, SnappedZeroIsPositive) {
-    SliderMapping m = mapping_of({1, 0, -1, 1, 0.1, "", nullptr, ""});
+    const SliderInfo slider{1, 0, -1, 1, 0.1, "", nullptr, ""};  // the mapping points at it
+    SliderMapping m = mapping_of(slider);
     double x = m.to_plain(0.49999999);
     EXPECT_EQ(x, 0.0);
     EXPECT_FALSE(std::signbit(x));

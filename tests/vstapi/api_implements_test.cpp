@@ -141,6 +141,7 @@ TEST(VstImplements, OverrideAddsAnInterfaceAndFallsBack) {
     auto processor = vst::query<IAudioProcessor>(static_cast<IComponent*>(object));
     EXPECT_EQ(processor.get(), static_cast<IAudioProcessor*>(object));
     processor.reset();
+    requirements.reset();
     object->release();
     EXPECT_TRUE(destroyed);
 }
