@@ -1,15 +1,20 @@
 // The effect's audio sections (@block every 64 frames, @sample every frame) on a drum-like
 // stereo signal at 48 kHz, for each release mode with Attack on and off, against a floor
-// loop over the same data that makes only the transcendental calls the mode needs per
-// frame: two logarithms, one more in Sustain mode, one more with Attack, and one
-// exponential in every frame where the effect's gain is not 0 dB.
+// loop that makes only the transcendental calls the mode needs per frame, on the very
+// arguments the effect has in that frame: two logarithms (level and peak), one more in
+// Sustain mode (slow level), one more with Attack (follower), and one exponential (gain
+// factor) in every frame where the effect's gain is not 0 dB.
 //
 // After the benchmark table: "ratio <case> <effect / floor>" per case, then
-// "realtime <case> <audio seconds per second of processing>" at 48 kHz.
+// "realtime <case> <audio seconds per second of processing>" at 48 kHz. Both use the
+// median CPU time over the repetitions, which run interleaved so that a shared machine's
+// changing load falls on both sides alike (--benchmark_repetitions=3 or more).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -97,19 +102,32 @@ void run_effect(TransientSculpt_Program& p, const Signal& s, std::vector<double>
     }
 }
 
-// Frames in which the effect applies a gain (and so takes an exponential).
-std::vector<char> gain_frames(const Case& c) {
+// The arguments of the transcendental calls the algorithm makes in each frame, taken from
+// a run of the effect.
+struct Arguments {
+    std::vector<double> level, peak, slow, follower, gain;
+    std::vector<char> gained;  // the gain is not 0 dB: the exponential is taken
+};
+
+Arguments arguments_of(const Case& c) {
     auto p = make_effect(c);
-    std::vector<char> mask(kFrames);
+    Arguments a;
+    for (auto* v : {&a.level, &a.peak, &a.slow, &a.follower, &a.gain}) v->resize(kFrames);
+    a.gained.resize(kFrames);
     const Signal& s = drums();
     for (size_t n = 0; n < kFrames; ++n) {
         if (n % kBlock == 0) p->section_block();
         p->spl[0] = s.left[n];
         p->spl[1] = s.right[n];
         p->section_sample();
-        mask[n] = std::fabs(p->gg) >= 0.00001;
+        a.level[n] = p->e + 1e-12;
+        a.peak[n] = p->pk;
+        a.slow[n] = p->es2 + 1e-12;
+        a.follower[n] = p->ea + 1e-12;
+        a.gain[n] = p->gg * p->ln10_20;
+        a.gained[n] = std::fabs(p->gg) >= 0.00001;
     }
-    return mask;
+    return a;
 }
 
 void effect_case(benchmark::State& state, const Case& c) {
@@ -128,16 +146,16 @@ void effect_case(benchmark::State& state, const Case& c) {
 
 void floor_case(benchmark::State& state, const Case& c) {
     const Signal& s = drums();
-    const std::vector<char> mask = gain_frames(c);
+    const Arguments a = arguments_of(c);
     const bool sustain = c.mode == 0, attack = c.attack != 0;
     std::vector<double> out(kFrames);
     for (auto _ : state) {
         for (size_t n = 0; n < kFrames; ++n) {
-            const double a = std::fabs(s.left[n]), b = std::fabs(s.right[n]);
-            double y = std::log(a + 1e-12) + std::log(b + 1e-9);
-            if (sustain) y += std::log(a + b + 1e-12);
-            if (attack) y += std::log(a * 0.5 + 1e-12);
-            if (mask[n]) y = std::exp(y * 1e-3) * s.left[n];
+            double y = std::log(a.level[n]) + std::log(a.peak[n]);
+            if (sustain) y += std::log(a.slow[n]);
+            if (attack) y += std::log(a.follower[n]);
+            // As in the effect, the exponential waits for the logarithms (y * 0 is 0).
+            if (a.gained[n]) y = std::exp(a.gain[n] + y * 0.0) * s.left[n];
             out[n] = y;
         }
         benchmark::DoNotOptimize(out.data());
@@ -148,8 +166,8 @@ void floor_case(benchmark::State& state, const Case& c) {
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// Passes everything on to the console and keeps the mean CPU time per iteration (the
-// machine may be shared; CPU time is what the audio thread would spend).
+// Passes everything on to the console and keeps the CPU time per iteration of every
+// repetition (the machine may be shared; CPU time is what the audio thread would spend).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
@@ -158,23 +176,22 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            Mean& m = times_[run.benchmark_name()];
-            m.sum += run.GetAdjustedCPUTime();
-            ++m.count;
+            times_[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
         }
     }
 
+    // Median over the repetitions; -1 when the benchmark did not run.
     double time_of(const std::string& name) const {
         auto it = times_.find(name);
-        return it == times_.end() ? -1.0 : it->second.sum / it->second.count;
+        if (it == times_.end()) return -1.0;
+        std::vector<double> t = it->second;
+        std::sort(t.begin(), t.end());
+        const size_t m = t.size() / 2;
+        return t.size() % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
     }
 
 private:
-    struct Mean {
-        double sum = 0;
-        int count = 0;
-    };
-    std::map<std::string, Mean> times_;
+    std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace
@@ -186,8 +203,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("floor/") + c.name).c_str(), floor_case, c)
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // Repetitions run interleaved unless asked otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::strstr(a, "random_interleaving") != nullptr;
+        }))
+        args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

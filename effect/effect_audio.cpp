@@ -33,6 +33,16 @@ inline double flush(double x) noexcept { return std::fabs(x) >= kTiny ? x : 0.0;
 inline double flush_level(double x) noexcept { return x >= kTiny ? x : 0.0; }
 inline double clean_level(double x) noexcept { return (x >= kTiny) & (x <= kLargest) ? x : 0.0; }
 
+// Cleans two results with one test when neither needs it (a NaN or an overflow makes the
+// sum fail).
+inline void clean_pair(double& a, double& b) noexcept {
+    const double x = std::fabs(a), y = std::fabs(b);
+    if (!(std::min(x, y) >= kTiny && x + y <= kLargest)) [[unlikely]] {
+        a = clean(a);
+        b = clean(b);
+    }
+}
+
 // Level in dB of x + 1e-12, taken anew only when x differs from the level it was taken for.
 inline double level_db(double x, double& of, double& db, double db_ln) noexcept {
     if (x != of) {
@@ -131,21 +141,14 @@ void TransientSculpt_Program::section_block() {
 }
 
 void TransientSculpt_Program::section_sample() {
-    // 1-2: input gain, detector input. One test passes both channels when neither is
-    // vanishing, infinite or NaN (a NaN or an overflow makes the sum fail).
+    // 1-2: input gain, detector input.
     double L = spl[0], R = spl[1];
     if (!ig_neutral) {
         L *= ig;
         R *= ig;
     }
-    double aL = std::fabs(L), aR = std::fabs(R);
-    if (!(std::min(aL, aR) >= kTiny && aL + aR <= kLargest)) [[unlikely]] {
-        L = clean(L);
-        R = clean(R);
-        aL = std::fabs(L);
-        aR = std::fabs(R);
-    }
-    const double lv = std::max(aL, aR);
+    clean_pair(L, R);
+    const double lv = std::max(std::fabs(L), std::fabs(R));
     v = lv;
 
     // 20, taken first as it needs no gain: lookahead delay. la is a whole number of
@@ -295,17 +298,15 @@ void TransientSculpt_Program::section_sample() {
     if (truth(lgg)) {
         if (lgg != gl_of) {
             gl_of = lgg;
-            gl_keep = clean(std::exp(lgg * ln10_20));
+            // The smoothed gains stay within -90..24 and -24..12 dB, so the factor lies
+            // between 1e-6 and 64.
+            gl_keep = std::exp(lgg * ln10_20);
         }
         const double lgl = gl_keep;
         gl = lgl;
         L *= lgl;
         R *= lgl;
-        const double pL = std::fabs(L), pR = std::fabs(R);
-        if (!(std::min(pL, pR) >= kTiny && pL + pR <= kLargest)) [[unlikely]] {
-            L = clean(L);
-            R = clean(R);
-        }
+        clean_pair(L, R);
     }
 
     // 22: display capture, one block per millisecond. bfill counts whole frames.
