@@ -264,7 +264,12 @@ void TransientSculpt_Program::section_sample() {
     if (lt0 >= 0) {
         const double lu = std::min((0.0 - ldd) / zone_db, 1.0);  // never -0
         u = lu;
-        const double body = std::max(ldd, -zone_db) * (kd - 1) + (3 - 2 * lu) * lu * lu * sus + a;
+        // Decay x1 and Sustain 0 dB make both terms 0 (the smoothstep factor is never
+        // negative), so that the body is the release term.
+        const double body = kd == 1 && sus == 0
+                                ? a
+                                : std::max(ldd, -zone_db) * (kd - 1) +
+                                      (3 - 2 * lu) * lu * lu * sus + a;
         lg = flush(std::max(-cut_db, std::min(body, boost_db)));
     }
 
