@@ -5,16 +5,18 @@
 // Sustain mode (slow level), one more with Attack (follower), and one exponential (gain
 // factor) in every frame where the effect's gain is not 0 dB.
 //
-// After the benchmark table: "ratio <case> <effect / floor>" per case, then
-// "realtime <case> <audio seconds per second of processing>" at 48 kHz. Both use the
-// median CPU time over the repetitions, which run interleaved so that a shared machine's
-// changing load falls on both sides alike (--benchmark_repetitions=3 or more).
+// Each iteration times one pass of the effect and one pass of the floor over the signal in
+// CPU time and takes their ratio, so that a shared machine's changing load falls on both
+// alike; a run reports the medians over its iterations. After the benchmark table:
+// "ratio <case> <effect / floor>" per case, then "realtime <case> <audio seconds per
+// second of processing>" at 48 kHz, each the median over the repetitions
+// (--benchmark_repetitions=3 or more).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -130,44 +132,56 @@ Arguments arguments_of(const Case& c) {
     return a;
 }
 
-void effect_case(benchmark::State& state, const Case& c) {
+void run_floor(const Arguments& a, const Case& c, const Signal& s, std::vector<double>& out) {
+    const bool sustain = c.mode == 0, attack = c.attack != 0;
+    for (size_t n = 0; n < kFrames; ++n) {
+        double y = std::log(a.level[n]) + std::log(a.peak[n]);
+        if (sustain) y += std::log(a.slow[n]);
+        if (attack) y += std::log(a.follower[n]);
+        // As in the effect, the exponential waits for the logarithms (y * 0 is 0).
+        if (a.gained[n]) y = std::exp(a.gain[n] + y * 0.0) * s.left[n];
+        out[n] = y;
+    }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void pair_case(benchmark::State& state, const Case& c) {
     const Signal& s = drums();
-    std::vector<double> out(kFrames);
+    const Arguments a = arguments_of(c);
     auto p = make_effect(c);
+    std::vector<double> out(kFrames), effect_ns, floor_ns, ratios;
+    const auto seconds = [](std::clock_t t) { return static_cast<double>(t) / CLOCKS_PER_SEC; };
     for (auto _ : state) {
+        // Every pass starts afresh, so that the floor's arguments are the pass's own.
+        p->section_init();
+        p->section_slider();
+        const std::clock_t t0 = std::clock();
         run_effect(*p, s, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    }
-    state.counters["per_frame"] = benchmark::Counter(
-        static_cast<double>(kFrames),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void floor_case(benchmark::State& state, const Case& c) {
-    const Signal& s = drums();
-    const Arguments a = arguments_of(c);
-    const bool sustain = c.mode == 0, attack = c.attack != 0;
-    std::vector<double> out(kFrames);
-    for (auto _ : state) {
-        for (size_t n = 0; n < kFrames; ++n) {
-            double y = std::log(a.level[n]) + std::log(a.peak[n]);
-            if (sustain) y += std::log(a.slow[n]);
-            if (attack) y += std::log(a.follower[n]);
-            // As in the effect, the exponential waits for the logarithms (y * 0 is 0).
-            if (a.gained[n]) y = std::exp(a.gain[n] + y * 0.0) * s.left[n];
-            out[n] = y;
-        }
+        const std::clock_t t1 = std::clock();
+        run_floor(a, c, s, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+        const std::clock_t t2 = std::clock();
+        state.SetIterationTime(seconds(t2 - t0));
+        const double effect = seconds(t1 - t0), floor = seconds(t2 - t1);
+        effect_ns.push_back(effect * 1e9 / kFrames);
+        floor_ns.push_back(floor * 1e9 / kFrames);
+        if (floor > 0) ratios.push_back(effect / floor);
     }
-    state.counters["per_frame"] = benchmark::Counter(
-        static_cast<double>(kFrames),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["effect_ns"] = median(effect_ns);
+    state.counters["floor_ns"] = median(floor_ns);
+    state.counters["ratio"] = median(ratios);
 }
 
-// Passes everything on to the console and keeps the CPU time per iteration of every
-// repetition (the machine may be shared; CPU time is what the audio thread would spend).
+// Passes everything on to the console and keeps each run's ratio and effect time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
@@ -176,57 +190,47 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            times_[run.benchmark_name()].push_back(run.GetAdjustedCPUTime());
+            Values& v = values_[run.run_name.function_name];
+            v.ratio.push_back(run.counters.at("ratio"));
+            v.effect_ns.push_back(run.counters.at("effect_ns"));
         }
     }
 
-    // Median over the repetitions; -1 when the benchmark did not run.
-    double time_of(const std::string& name) const {
-        auto it = times_.find(name);
-        if (it == times_.end()) return -1.0;
-        std::vector<double> t = it->second;
-        std::sort(t.begin(), t.end());
-        const size_t m = t.size() / 2;
-        return t.size() % 2 ? t[m] : (t[m - 1] + t[m]) / 2;
-    }
+    // Medians over the repetitions; -1 when the benchmark did not run.
+    double ratio_of(const std::string& name) const { return get(name, &Values::ratio); }
+    double effect_ns_of(const std::string& name) const { return get(name, &Values::effect_ns); }
 
 private:
-    std::map<std::string, std::vector<double>> times_;
+    struct Values {
+        std::vector<double> ratio, effect_ns;
+    };
+    double get(const std::string& name, std::vector<double> Values::*field) const {
+        auto it = values_.find(name);
+        return it == values_.end() ? -1.0 : median(it->second.*field);
+    }
+    std::map<std::string, Values> values_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Case& c : kCases) {
-        benchmark::RegisterBenchmark((std::string("effect/") + c.name).c_str(), effect_case, c)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("floor/") + c.name).c_str(), floor_case, c)
-            ->Unit(benchmark::kMicrosecond);
-    }
-    // Repetitions run interleaved unless asked otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) {
-            return std::strstr(a, "random_interleaving") != nullptr;
-        }))
-        args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+    for (const Case& c : kCases)
+        benchmark::RegisterBenchmark((std::string("pair/") + c.name).c_str(), pair_case, c)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
     for (const Case& c : kCases) {
-        const double ours = reporter.time_of(std::string("effect/") + c.name);
-        const double floor = reporter.time_of(std::string("floor/") + c.name);
-        if (ours > 0 && floor > 0) std::printf("ratio %s %.3f\n", c.name, ours / floor);
+        const double ratio = reporter.ratio_of(std::string("pair/") + c.name);
+        if (ratio > 0) std::printf("ratio %s %.3f\n", c.name, ratio);
     }
     for (const Case& c : kCases) {
-        const double ours_us = reporter.time_of(std::string("effect/") + c.name);
-        if (ours_us > 0)
-            std::printf("realtime %s %.0f\n", c.name,
-                        static_cast<double>(kFrames) / kRate / (ours_us * 1e-6));
+        const double ns = reporter.effect_ns_of(std::string("pair/") + c.name);
+        if (ns > 0) std::printf("realtime %s %.0f\n", c.name, 1e9 / (kRate * ns));
     }
     return 0;
 }
