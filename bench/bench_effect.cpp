@@ -1,15 +1,22 @@
 // The effect's audio sections (@block every 64 frames, @sample every frame) on a drum-like
 // stereo signal at 48 kHz, for each release mode with Attack on and off, against a floor
-// loop over the same data that makes only the transcendental calls the mode needs per
-// frame: two logarithms, one more in Sustain mode, one more with Attack, and one
-// exponential in every frame where the effect's gain is not 0 dB.
+// loop that makes only the transcendental calls the mode needs per frame, on the very
+// arguments the effect has in that frame: two logarithms (level and peak), one more in
+// Sustain mode (slow level), one more with Attack (follower), and one exponential (gain
+// factor) in every frame where the effect's gain is not 0 dB.
 //
-// After the benchmark table: "ratio <case> <effect / floor>" per case, then
-// "realtime <case> <audio seconds per second of processing>" at 48 kHz.
+// Each iteration times one pass of the effect and one pass of the floor over the signal in
+// CPU time and takes their ratio, so that a shared machine's changing load falls on both
+// alike; a run reports the medians over its iterations. After the benchmark table:
+// "ratio <case> <effect / floor>" per case, then "realtime <case> <audio seconds per
+// second of processing>" at 48 kHz, each the median over the repetitions
+// (--benchmark_repetitions=3 or more).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -97,59 +104,84 @@ void run_effect(TransientSculpt_Program& p, const Signal& s, std::vector<double>
     }
 }
 
-// Frames in which the effect applies a gain (and so takes an exponential).
-std::vector<char> gain_frames(const Case& c) {
+// The arguments of the transcendental calls the algorithm makes in each frame, taken from
+// a run of the effect.
+struct Arguments {
+    std::vector<double> level, peak, slow, follower, gain;
+    std::vector<char> gained;  // the gain is not 0 dB: the exponential is taken
+};
+
+Arguments arguments_of(const Case& c) {
     auto p = make_effect(c);
-    std::vector<char> mask(kFrames);
+    Arguments a;
+    for (auto* v : {&a.level, &a.peak, &a.slow, &a.follower, &a.gain}) v->resize(kFrames);
+    a.gained.resize(kFrames);
     const Signal& s = drums();
     for (size_t n = 0; n < kFrames; ++n) {
         if (n % kBlock == 0) p->section_block();
         p->spl[0] = s.left[n];
         p->spl[1] = s.right[n];
         p->section_sample();
-        mask[n] = std::fabs(p->gg) >= 0.00001;
+        a.level[n] = p->e + 1e-12;
+        a.peak[n] = p->pk;
+        a.slow[n] = p->es2 + 1e-12;
+        a.follower[n] = p->ea + 1e-12;
+        a.gain[n] = p->gg * p->ln10_20;
+        a.gained[n] = std::fabs(p->gg) >= 0.00001;
     }
-    return mask;
+    return a;
 }
 
-void effect_case(benchmark::State& state, const Case& c) {
+void run_floor(const Arguments& a, const Case& c, const Signal& s, std::vector<double>& out) {
+    const bool sustain = c.mode == 0, attack = c.attack != 0;
+    for (size_t n = 0; n < kFrames; ++n) {
+        double y = std::log(a.level[n]) + std::log(a.peak[n]);
+        if (sustain) y += std::log(a.slow[n]);
+        if (attack) y += std::log(a.follower[n]);
+        // As in the effect, the exponential waits for the logarithms (y * 0 is 0).
+        if (a.gained[n]) y = std::exp(a.gain[n] + y * 0.0) * s.left[n];
+        out[n] = y;
+    }
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+void pair_case(benchmark::State& state, const Case& c) {
     const Signal& s = drums();
-    std::vector<double> out(kFrames);
+    const Arguments a = arguments_of(c);
     auto p = make_effect(c);
+    std::vector<double> out(kFrames), effect_ns, floor_ns, ratios;
+    const auto seconds = [](std::clock_t t) { return static_cast<double>(t) / CLOCKS_PER_SEC; };
     for (auto _ : state) {
+        // Every pass starts afresh, so that the floor's arguments are the pass's own.
+        p->section_init();
+        p->section_slider();
+        const std::clock_t t0 = std::clock();
         run_effect(*p, s, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
-    }
-    state.counters["per_frame"] = benchmark::Counter(
-        static_cast<double>(kFrames),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
-
-void floor_case(benchmark::State& state, const Case& c) {
-    const Signal& s = drums();
-    const std::vector<char> mask = gain_frames(c);
-    const bool sustain = c.mode == 0, attack = c.attack != 0;
-    std::vector<double> out(kFrames);
-    for (auto _ : state) {
-        for (size_t n = 0; n < kFrames; ++n) {
-            const double a = std::fabs(s.left[n]), b = std::fabs(s.right[n]);
-            double y = std::log(a + 1e-12) + std::log(b + 1e-9);
-            if (sustain) y += std::log(a + b + 1e-12);
-            if (attack) y += std::log(a * 0.5 + 1e-12);
-            if (mask[n]) y = std::exp(y * 1e-3) * s.left[n];
-            out[n] = y;
-        }
+        const std::clock_t t1 = std::clock();
+        run_floor(a, c, s, out);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
+        const std::clock_t t2 = std::clock();
+        state.SetIterationTime(seconds(t2 - t0));
+        const double effect = seconds(t1 - t0), floor = seconds(t2 - t1);
+        effect_ns.push_back(effect * 1e9 / kFrames);
+        floor_ns.push_back(floor * 1e9 / kFrames);
+        if (floor > 0) ratios.push_back(effect / floor);
     }
-    state.counters["per_frame"] = benchmark::Counter(
-        static_cast<double>(kFrames),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["effect_ns"] = median(effect_ns);
+    state.counters["floor_ns"] = median(floor_ns);
+    state.counters["ratio"] = median(ratios);
 }
 
-// Passes everything on to the console and keeps the mean CPU time per iteration (the
-// machine may be shared; CPU time is what the audio thread would spend).
+// Passes everything on to the console and keeps each run's ratio and effect time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
@@ -158,34 +190,34 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            Mean& m = times_[run.benchmark_name()];
-            m.sum += run.GetAdjustedCPUTime();
-            ++m.count;
+            Values& v = values_[run.run_name.function_name];
+            v.ratio.push_back(run.counters.at("ratio"));
+            v.effect_ns.push_back(run.counters.at("effect_ns"));
         }
     }
 
-    double time_of(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? -1.0 : it->second.sum / it->second.count;
-    }
+    // Medians over the repetitions; -1 when the benchmark did not run.
+    double ratio_of(const std::string& name) const { return get(name, &Values::ratio); }
+    double effect_ns_of(const std::string& name) const { return get(name, &Values::effect_ns); }
 
 private:
-    struct Mean {
-        double sum = 0;
-        int count = 0;
+    struct Values {
+        std::vector<double> ratio, effect_ns;
     };
-    std::map<std::string, Mean> times_;
+    double get(const std::string& name, std::vector<double> Values::*field) const {
+        auto it = values_.find(name);
+        return it == values_.end() ? -1.0 : median(it->second.*field);
+    }
+    std::map<std::string, Values> values_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Case& c : kCases) {
-        benchmark::RegisterBenchmark((std::string("effect/") + c.name).c_str(), effect_case, c)
-            ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark((std::string("floor/") + c.name).c_str(), floor_case, c)
-            ->Unit(benchmark::kMicrosecond);
-    }
+    for (const Case& c : kCases)
+        benchmark::RegisterBenchmark((std::string("pair/") + c.name).c_str(), pair_case, c)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter;
@@ -193,15 +225,12 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::printf("\n");
     for (const Case& c : kCases) {
-        const double ours = reporter.time_of(std::string("effect/") + c.name);
-        const double floor = reporter.time_of(std::string("floor/") + c.name);
-        if (ours > 0 && floor > 0) std::printf("ratio %s %.3f\n", c.name, ours / floor);
+        const double ratio = reporter.ratio_of(std::string("pair/") + c.name);
+        if (ratio > 0) std::printf("ratio %s %.3f\n", c.name, ratio);
     }
     for (const Case& c : kCases) {
-        const double ours_us = reporter.time_of(std::string("effect/") + c.name);
-        if (ours_us > 0)
-            std::printf("realtime %s %.0f\n", c.name,
-                        static_cast<double>(kFrames) / kRate / (ours_us * 1e-6));
+        const double ns = reporter.effect_ns_of(std::string("pair/") + c.name);
+        if (ns > 0) std::printf("realtime %s %.0f\n", c.name, 1e9 / (kRate * ns));
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "effect/role_variable.h"
 
@@ -22,11 +23,14 @@ struct AudioVariables {
         wi_mn, wo_mx, wo_mn, hit_b, hit_w;
 
     // Hidden: the release term of the active mode; levels in dB and the gain factor,
-    // each kept with the value it was taken from so that an unchanged level (a held
-    // envelope, the peak between hits, a settled gain) costs no logarithm or exponential.
+    // each kept with the value it was taken from so that an unchanged level (the peak
+    // between hits, a settled gain) costs no logarithm or exponential.
     double rel_a;
-    double e_db_of, e_db_keep, pk_db_of, pk_db_keep, es2_db_of, es2_db_keep, ea_db_of, ea_db_keep;
+    double pk_db_of, pk_db_keep, es2_db_of, es2_db_keep, ea_db_of, ea_db_keep;
     double gl_of, gl_keep;
+    // Hidden: what @block decides for @sample; all zero agrees with zeroed variables.
+    int32_t release_kind;  // 0 Sustain, 1 Scale, 2 Time
+    bool attack_on, ig_neutral, og_neutral;
 };
 
 // The group's named variables (any order; the effect's table sorts them).

@@ -15,7 +15,9 @@ namespace {
 constexpr double kTiny = 4.450147717014403e-308;  // 2^-1021
 constexpr double kLargest = 1.7976931348623157e308;
 // Each delay line has this many slots; above about 511 kHz the lookahead is held here.
-constexpr double kDelaySlots = 1024;
+constexpr uint32_t kLineSlots = 1024;
+constexpr double kDelaySlots = kLineSlots;
+constexpr uint32_t kLeftLine = 0, kRightLine = kLineSlots;
 
 // Every stored result: vanishing or non-finite values become 0.
 inline double clean(double x) noexcept {
@@ -23,9 +25,23 @@ inline double clean(double x) noexcept {
     return (a >= kTiny) & (a <= kLargest) ? x : 0.0;
 }
 
-// The same for results that cannot overflow (levels held below the input's magnitude,
-// gains in dB behind their limits): only vanishing values and NaN need catching.
+// The same for results that cannot overflow (gains in dB behind their limits): only
+// vanishing values and NaN need catching.
 inline double flush(double x) noexcept { return std::fabs(x) >= kTiny ? x : 0.0; }
+
+// The same for levels, which are never negative.
+inline double flush_level(double x) noexcept { return x >= kTiny ? x : 0.0; }
+inline double clean_level(double x) noexcept { return (x >= kTiny) & (x <= kLargest) ? x : 0.0; }
+
+// Cleans two results with one test when neither needs it (a NaN or an overflow makes the
+// sum fail).
+inline void clean_pair(double& a, double& b) noexcept {
+    const double x = std::fabs(a), y = std::fabs(b);
+    if (!(std::min(x, y) >= kTiny && x + y <= kLargest)) [[unlikely]] {
+        a = clean(a);
+        b = clean(b);
+    }
+}
 
 // Level in dB of x + 1e-12, taken anew only when x differs from the level it was taken for.
 inline double level_db(double x, double& of, double& db, double db_ln) noexcept {
@@ -74,8 +90,8 @@ void TransientSculpt_Program::init_audio() {
     g_slow = clean(1 - std::exp(-1 / (fs * 0.004)));
     g_att = clean(1 - std::exp(-1 / (fs * 0.0005)));
 
-    dly_l = 0;
-    dly_r = 1024;
+    dly_l = kLeftLine;
+    dly_r = kRightLine;
     dly_n = kDelaySlots;
     wi_mx = 4096;
     wi_mn = 12288;
@@ -96,7 +112,7 @@ void TransientSculpt_Program::init_audio() {
     bfill = bc = hit_w = 0;
     // No level or gain has been converted yet: NaN equals nothing.
     const double none = std::numeric_limits<double>::quiet_NaN();
-    e_db_of = pk_db_of = es2_db_of = ea_db_of = gl_of = none;
+    pk_db_of = es2_db_of = ea_db_of = gl_of = none;
 
     const auto lines = static_cast<uint32_t>(std::min(2048, mem_size));
     std::fill(mem, mem + lines, 0.0);
@@ -118,30 +134,49 @@ void TransientSculpt_Program::section_block() {
     t60 = clean(std::max(15.0, slider[6]) * 0.001 * usable_rate(srate));
     og = truth(slider[7]) ? clean(std::exp(slider[7] * ln10_20)) : 1;
     ig = truth(slider[9]) ? clean(std::exp(slider[9] * ln10_20)) : 1;
+    release_kind = !truth(mode) ? 0 : !truth(mode - 1) ? 1 : 2;
+    attack_on = truth(punch);
+    ig_neutral = !truth(ig - 1);
+    og_neutral = !truth(og - 1);
 }
 
 void TransientSculpt_Program::section_sample() {
-    double L = spl[0], R = spl[1];
-
     // 1-2: input gain, detector input.
-    if (truth(ig - 1)) {
+    double L = spl[0], R = spl[1];
+    if (!ig_neutral) {
         L *= ig;
         R *= ig;
     }
-    L = clean(L);
-    R = clean(R);
+    clean_pair(L, R);
     const double lv = std::max(std::fabs(L), std::fabs(R));
     v = lv;
 
-    // 3-7: envelopes.
+    // 20, taken first as it needs no gain: lookahead delay. la is a whole number of
+    // slots up to the line length, and the position counts 0..la-1 from @init on.
+    double lx0 = L, lx1 = R;
+    if (la > 0) {
+        const double pos = dpos;
+        double* const line = mem + (jsfx::memory_index(pos) & (kLineSlots - 1));
+        lx0 = line[kLeftLine];
+        line[kLeftLine] = L;
+        lx1 = line[kRightLine];
+        line[kRightLine] = R;
+        dpos = pos + 1 >= la ? 0 : pos + 1;
+    }
+    x0 = lx0;
+
+    // 3-7: envelopes. Their multipliers are within 0..1 and they start at a cleaned
+    // magnitude, so they stay finite and non-negative: only vanishing needs catching.
     double le = e;
+    bool held = false;
     if (lv >= le) {
         hc = hold;
         le = lv;
     } else if (hc > 0) {
         hc -= 1;
+        held = true;
     } else {
-        le = flush(le * rel_f);
+        le = flush_level(le * rel_f);
     }
     e = le;
     double les2 = es2;
@@ -151,132 +186,140 @@ void TransientSculpt_Program::section_sample() {
     } else if (hc2 > 0) {
         hc2 -= 1;
     } else {
-        les2 = flush(les2 * rel_s);
+        les2 = flush_level(les2 * rel_s);
     }
     es2 = les2;
-    const double lsl = flush(sl + (le - sl) * c_slow);
+    // Stored apart from x0: as a pair the two stores lead the compiler to load spl0 and
+    // spl1 as a pair too, which stalls on the caller's separate stores of them.
+    x1 = lx1;
+    const double lsl = flush_level(sl + (le - sl) * c_slow);
     sl = lsl;
-    const double lmxl = flush(std::max(mxl * c_max, le));
+    const double lmxl = flush_level(std::max(mxl * c_max, le));
     mxl = lmxl;
-    const double ljump = clean(le / (lsl + 1e-12));
+    const double ljump = clean_level(le / (lsl + 1e-12));
     jump = ljump;
 
-    // 8-10: hits.
-    if (truth(armed) && ljump > 2 && le > 0.001 && le > lmxl * 0.0316) {
-        pk = le;
-        t0 = ns;
-        armed = 0;
-        cell(*this, hit_b + int_mod(hit_w, hit_n)) = std::floor((ns + la) / blk);
-        hit_w += 1;
+    // 8-10: hits. armed is only ever 0 or 1.
+    if (armed != 0) {
+        if (ljump > 2 && le > 0.001 && le > lmxl * 0.0316) [[unlikely]] {
+            pk = le;
+            t0 = ns;
+            armed = 0;
+            cell(*this, hit_b + int_mod(hit_w, hit_n)) = std::floor((ns + la) / blk);
+            hit_w += 1;
+        }
+    } else if (ljump < 1.26) {
+        armed = 1;
     }
-    if (ljump < 1.26 && !truth(armed)) armed = 1;
     if (pk < le) pk = le;
 
     // 11: attack follower, rising over 8 ms, falling at once.
-    double lea = le;
-    if (le >= ea) lea = flush(ea + (le - ea) * c_att);
+    const double old_ea = ea;
+    const double lea = le >= old_ea ? flush_level(old_ea + (le - old_ea) * c_att) : le;
     ea = lea;
 
-    // 12-14: levels in dB (finite: the logarithm's argument is at least 1e-12).
-    const double ldb = level_db(le, e_db_of, e_db_keep, db_ln);
+    // 12-14: levels in dB; a held envelope keeps its level from the frame before. The
+    // arguments lie between 1e-12 and the largest double, so each level is 0 or a
+    // multiple of 2^-102 below 6200 in magnitude, and the drops stay multiples of 2^-102
+    // below 6500: they can neither vanish nor overflow.
+    const double ldb = held ? e_db : std::log(le + 1e-12) * db_ln;
     e_db = ldb;
-    if (pk != pk_db_of) {
-        pk_db_of = pk;
-        pk_db_keep = std::log(pk) * db_ln;
+    const double lpk = pk;
+    if (lpk != pk_db_of) [[unlikely]] {
+        pk_db_of = lpk;
+        pk_db_keep = std::log(lpk) * db_ln;
     }
-    const double ldd = flush(std::min(0.0, ldb - pk_db_keep));
+    const double ldd = std::min(0.0, ldb - pk_db_keep);
     dd = ldd;
-    const double ldr = flush(std::min(0.0, ldd + zone_db));
+    const double ldr = std::min(0.0, ldd + zone_db);
     dr = ldr;
 
-    // 15: release term of the active mode.
+    // 15: release term of the active mode. Only the Sustain amount can make it vanish:
+    // the Time line is cleaned where it is made, the Scale factors are 0 or at least
+    // 2^-53, and adding 0 turns their product's -0 into the 0 every stored result has.
+    const double lt0 = t0;
+    const int kind = release_kind;
     double a = 0;
-    if (!truth(mode)) {
+    if (kind == 1) {
+        if (kr >= 1)
+            a = std::max(-cut_db, (kr - 1) * ldr) + 0.0;
+        else
+            a = std::min(std::min(floor_db, -ldr) * (1 - kr), boost_db) + 0.0;
+    } else if (kind == 0) {
         // A slow envelope equal to the fast one gives no difference and no logarithm.
         const double slow_db = les2 == le ? ldb : level_db(les2, es2_db_of, es2_db_keep, db_ln);
-        a = std::max(-60.0, std::min((ldb - slow_db) * (-2 * amt), boost_db));
-    } else if (!truth(mode - 1)) {
-        if (kr >= 1)
-            a = std::max(-cut_db, (kr - 1) * ldr);
-        else
-            a = std::min(std::min(floor_db, -ldr) * (1 - kr), boost_db);
-    } else if (t0 >= 0) {
-        const double ltt = clean((ns - t0) / t60 * -60);
+        a = flush(std::max(-60.0, std::min((ldb - slow_db) * (-2 * amt), boost_db)));
+    } else if (lt0 >= 0) {
+        const double ltt = clean((ns - lt0) / t60 * -60);
         tt = ltt;
         if (ltt - ldd > 0)
             a = std::min(ltt - std::max(ldd, -floor_db), boost_db);
         else
             a = std::max(-cut_db, ltt - ldd);
     }
-    a = flush(a);
     rel_a = a;
     double lg = a;
 
     // 16: body.
-    if (t0 >= 0) {
-        const double lu = flush(std::min(-ldd / zone_db, 1.0));
+    if (lt0 >= 0) {
+        const double lu = std::min((0.0 - ldd) / zone_db, 1.0);  // never -0
         u = lu;
-        const double body = std::max(ldd, -zone_db) * (kd - 1) + (3 - 2 * lu) * lu * lu * sus + a;
+        // Decay x1 and Sustain 0 dB make both terms 0 (the smoothstep factor is never
+        // negative), so that the body is the release term.
+        const double body = kd == 1 && sus == 0
+                                ? a
+                                : std::max(ldd, -zone_db) * (kd - 1) +
+                                      (3 - 2 * lu) * lu * lu * sus + a;
         lg = flush(std::max(-cut_db, std::min(body, boost_db)));
     }
 
     // 17: a boost fades out near silence.
-    if (le < 3e-5 && lg > 0) lg = flush(lg * std::max(0.0, (ldb + 110) / 20));
+    if (le < 3e-5 && lg > 0) [[unlikely]]
+        lg = flush(lg * std::max(0.0, (ldb + 110) / 20));
     g = lg;
 
     // 18: smoothing, fast towards 0 dB, slow away from it.
-    const double lgs = gs;
-    const double c = std::fabs(lg) >= std::fabs(lgs) ? g_slow : g_fast;
-    const double ngs = flush(lgs + (lg - lgs) * c);
-    gs = ngs;
+    const double old_gs = gs;
+    const double c = std::fabs(lg) >= std::fabs(old_gs) ? g_slow : g_fast;
+    const double lgs = flush(old_gs + (lg - old_gs) * c);
+    gs = lgs;
 
     // 19: attack. A follower equal to the envelope gives no difference and no logarithm.
     double lat = 0;
-    if (truth(punch) && lea != le) {
+    if (attack_on && lea != le) {
         const double follower_db = level_db(lea, ea_db_of, ea_db_keep, db_ln);
         lat = flush(std::clamp(punch * (ldb - follower_db), -24.0, 12.0));
     }
     at = lat;
-    const double lga = flush(ga + (lat - ga) * g_att);
+    const double old_ga = ga;
+    const double lga = flush(old_ga + (lat - old_ga) * g_att);
     ga = lga;
 
-    // 20: lookahead delay.
-    double lx0 = L, lx1 = R;
-    if (truth(la)) {
-        double& left = cell(*this, dly_l + dpos);
-        double& right = cell(*this, dly_r + dpos);
-        lx0 = left;
-        lx1 = right;
-        left = L;
-        right = R;
-        dpos += 1;
-        if (dpos >= la) dpos = 0;
-    }
-    x0 = lx0;
-    x1 = lx1;
-
     // 21: gain.
-    const double lgg = flush(ngs + lga);
+    const double lgg = flush(lgs + lga);
     gg = lgg;
+    L = x0;
+    R = x1;
     if (truth(lgg)) {
         if (lgg != gl_of) {
             gl_of = lgg;
-            gl_keep = clean(std::exp(lgg * ln10_20));
+            // The smoothed gains stay within -90..24 and -24..12 dB, so the factor lies
+            // between 1e-6 and 64.
+            gl_keep = std::exp(lgg * ln10_20);
         }
-        gl = gl_keep;
-        L = clean(gl_keep * lx0);
-        R = clean(gl_keep * lx1);
-    } else {
-        L = lx0;
-        R = lx1;
+        const double lgl = gl_keep;
+        gl = lgl;
+        L *= lgl;
+        R *= lgl;
+        clean_pair(L, R);
     }
 
-    // 22: display capture, one block per millisecond.
-    const double lxm = clean((lx0 + lx1) * 0.5);
+    // 22: display capture, one block per millisecond. bfill counts whole frames.
+    const double lxm = clean((x0 + x1) * 0.5);
     const double lym = clean((L + R) * 0.5);
     xm = lxm;
     ym = lym;
-    if (truth(bfill)) {
+    if (bfill > 0) {
         imx = std::max(imx, lxm);
         imn = std::min(imn, lxm);
         omx = std::max(omx, lym);
@@ -285,8 +328,9 @@ void TransientSculpt_Program::section_sample() {
         imx = imn = lxm;
         omx = omn = lym;
     }
-    bfill += 1;
-    if (bfill >= blk) {
+    const double lbfill = bfill + 1;
+    bfill = lbfill;
+    if (lbfill >= blk) [[unlikely]] {
         const double lrb = int_mod(bc, ring_n);
         rb = lrb;
         cell(*this, wi_mx + lrb) = imx;
@@ -299,7 +343,7 @@ void TransientSculpt_Program::section_sample() {
 
     // 23-24.
     ns += 1;
-    if (truth(og - 1)) {
+    if (!og_neutral) {
         L = clean(L * og);
         R = clean(R * og);
     }

@@ -294,6 +294,10 @@ TEST(EffectAudio, NonFiniteAndVanishingInputBecomesSilence) {
                           std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity(), 1e-310};
     for (size_t k = 0; k < 4; ++k) in.left[500 + 700 * k] = in.right[900 + 700 * k] = bad[k];
+    // Finite extremes on both channels at once, whose sum overflows.
+    in.left[4000] = in.right[4000] = std::numeric_limits<double>::max();
+    in.left[4100] = 1e308;
+    in.right[4100] = -std::numeric_limits<double>::max();
 
     AudioRig plain(rate);
     const Stereo out = plain.run(in);
@@ -313,6 +317,53 @@ TEST(EffectAudio, NonFiniteAndVanishingInputBecomesSilence) {
         },
         nullptr);
     EXPECT_GT(shaped.program->hit_w, 1);
+}
+
+TEST(EffectAudio, SliderChangesActFromTheNextBlock) {
+    // A rig that switches one slider after some silence must then match, frame for
+    // frame, a rig that had the new value all along (silence leaves both in one state).
+    const struct {
+        Settings common;
+        int slider;
+        double before, after;
+    } cases[] = {
+        {{{7, 300}}, 1, 1, 2},  // Scale to Time
+        {{{5, 50}}, 1, 2, 0},   // Time to Sustain
+        {{{6, 2}}, 1, 0, 1},    // Sustain to Scale (a boost: silence guards it to 0 dB)
+        {{}, 2, 0, 60},         // Attack on
+        {{{2, 60}}, 2, 60, 0},  // Attack off
+        {{}, 10, 0, -12},       // input gain
+        {{}, 8, 0, 6},          // output gain
+        {{{8, 6}}, 8, 6, 0},    // output gain back to 0 dB
+    };
+    const double rate = 48000;
+    const size_t silence = 64 * 20;
+    Stereo loop = drum_loop(rate, 0.5, 8);
+    // The first hit right at the switch: a change that came a block late shows.
+    loop.left.erase(loop.left.begin(), loop.left.begin() + frames(rate, 0.01));
+    loop.right.erase(loop.right.begin(), loop.right.begin() + frames(rate, 0.01));
+    Stereo in(silence + loop.size());
+    std::copy(loop.left.begin(), loop.left.end(), in.left.begin() + silence);
+    std::copy(loop.right.begin(), loop.right.end(), in.right.begin() + silence);
+    const Stereo first(silence);
+    const Stereo& rest = loop;
+    for (const auto& c : cases) {
+        Settings from = c.common, to = c.common;
+        from.push_back({c.slider, c.before});
+        to.push_back({c.slider, c.after});
+        AudioRig switched(rate, from), steady(rate, to);
+        const Stereo want = steady.run(in);
+        const Stereo head = switched.run(first);
+        switched.program->slider[c.slider - 1] = c.after;
+        const Stereo tail = switched.run(rest);
+        for (size_t n = 0; n < silence; ++n) ASSERT_EQ(head.left[n], want.left[n]) << n;
+        size_t mismatches = 0;
+        for (size_t n = 0; n < rest.size(); ++n)
+            if (tail.left[n] != want.left[silence + n] || tail.right[n] != want.right[silence + n])
+                ++mismatches;
+        EXPECT_EQ(mismatches, 0u) << "slider" << c.slider << " " << c.before << " -> " << c.after;
+        EXPECT_GT(switched.program->hit_w, 0);
+    }
 }
 
 TEST(EffectAudio, CaptureRingsHoldBlockExtremes) {
