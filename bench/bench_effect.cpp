@@ -17,14 +17,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <map>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/run_collector.h"
 #include "effect/transient_sculpt_program.h"
 
 namespace {
@@ -144,13 +143,6 @@ void run_floor(const Arguments& a, const Case& c, const Signal& s, std::vector<d
     }
 }
 
-double median(std::vector<double> v) {
-    if (v.empty()) return -1;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 void pair_case(benchmark::State& state, const Case& c) {
     const Signal& s = drums();
     const Arguments a = arguments_of(c);
@@ -176,40 +168,15 @@ void pair_case(benchmark::State& state, const Case& c) {
         floor_ns.push_back(floor * 1e9 / kFrames);
         if (floor > 0) ratios.push_back(effect / floor);
     }
-    state.counters["effect_ns"] = median(effect_ns);
-    state.counters["floor_ns"] = median(floor_ns);
-    state.counters["ratio"] = median(ratios);
+    state.counters["effect_ns"] = median_of(effect_ns);
+    state.counters["floor_ns"] = median_of(floor_ns);
+    state.counters["ratio"] = median_of(ratios);
 }
 
-// Passes everything on to the console and keeps each run's ratio and effect time.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            Values& v = values_[run.run_name.function_name];
-            v.ratio.push_back(run.counters.at("ratio"));
-            v.effect_ns.push_back(run.counters.at("effect_ns"));
-        }
-    }
-
-    // Medians over the repetitions; -1 when the benchmark did not run.
-    double ratio_of(const std::string& name) const { return get(name, &Values::ratio); }
-    double effect_ns_of(const std::string& name) const { return get(name, &Values::effect_ns); }
-
-private:
-    struct Values {
-        std::vector<double> ratio, effect_ns;
-    };
-    double get(const std::string& name, std::vector<double> Values::*field) const {
-        auto it = values_.find(name);
-        return it == values_.end() ? -1.0 : median(it->second.*field);
-    }
-    std::map<std::string, Values> values_;
-};
+// A counter of a repetition (each already a median over its iterations).
+std::function<double(const RunCollector::Run&)> counter(const char* name) {
+    return [name](const RunCollector::Run& r) { return static_cast<double>(r.counters.at(name)); };
+}
 
 }  // namespace
 
@@ -220,16 +187,16 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RunCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
     for (const Case& c : kCases) {
-        const double ratio = reporter.ratio_of(std::string("pair/") + c.name);
+        const double ratio = median_of(reporter.values(std::string("pair/") + c.name, counter("ratio")));
         if (ratio > 0) std::printf("ratio %s %.3f\n", c.name, ratio);
     }
     for (const Case& c : kCases) {
-        const double ns = reporter.effect_ns_of(std::string("pair/") + c.name);
+        const double ns = median_of(reporter.values(std::string("pair/") + c.name, counter("effect_ns")));
         if (ns > 0) std::printf("realtime %s %.0f\n", c.name, 1e9 / (kRate * ns));
     }
     return 0;

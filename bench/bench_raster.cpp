@@ -8,13 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/run_collector.h"
 #include "gfx/cached_font.h"
 #include "gfx/coverage_batch.h"
 #include "gfx/gfx_context.h"
@@ -427,50 +425,21 @@ void register_benchmarks() {
     add("cairo/frame", cairo_frame);
 }
 
-// Passes everything on to the console and keeps the mean real time per iteration of
-// every benchmark (all of them are registered in the same time unit).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    // Colours only on a terminal, so that piped output stays plain text.
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            Mean& m = times_[run.benchmark_name()];
-            m.sum += run.GetAdjustedRealTime();
-            ++m.count;
-        }
-    }
-
-    // Mean time of a benchmark, or a negative value when it did not run.
-    double time_of(const std::string& name) const {
-        auto it = times_.find(name);
-        return it == times_.end() ? -1.0 : it->second.sum / it->second.count;
-    }
-
-  private:
-    struct Mean {
-        double sum = 0;
-        int count = 0;
-    };
-    std::map<std::string, Mean> times_;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     register_benchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RunCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
     for (const char* kind : kKinds) {
-        const double ours = reporter.time_of(std::string("ours/") + kind);
-        const double cairo = reporter.time_of(std::string("cairo/") + kind);
+        // Mean real time: every benchmark here runs in the same time unit.
+        const auto real_time = [](const RunCollector::Run& r) { return r.GetAdjustedRealTime(); };
+        const double ours = mean_of(reporter.values(std::string("ours/") + kind, real_time));
+        const double cairo = mean_of(reporter.values(std::string("cairo/") + kind, real_time));
         if (ours > 0 && cairo > 0) std::printf("ratio %s %.3f\n", kind, ours / cairo);
     }
     return 0;

@@ -4,14 +4,12 @@
 // the same slider writes. Ends with "ratio <case> <shell / direct>" lines.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/run_collector.h"
 #include "effect/transient_sculpt_program.h"
 #include "runtime/gmem.h"
 #include "runtime/midi.h"
@@ -201,33 +199,6 @@ void register_benchmarks() {
     }
 }
 
-// Passes everything on to the console and keeps the best CPU time per iteration of
-// each benchmark over its repetitions: on a shared machine the fastest run is the one
-// least disturbed by other work.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            const double t = run.GetAdjustedCPUTime();
-            std::string name = run.benchmark_name();
-            name = name.substr(0, name.find("/repeats:"));
-            auto [it, fresh] = best_.try_emplace(name, t);
-            if (!fresh && t < it->second) it->second = t;
-        }
-    }
-
-    double time_of(const std::string& name) const {
-        auto it = best_.find(name);
-        return it == best_.end() ? -1.0 : it->second;
-    }
-
-private:
-    std::map<std::string, double> best_;
-};
 
 }  // namespace
 
@@ -238,15 +209,18 @@ int main(int argc, char** argv) {
     register_benchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    RunCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
     for (int frames : kFrameCases) {
         for (int count : kChangeCases) {
             const std::string name = case_name(frames, count);
-            const double shell = reporter.time_of("shell/" + name);
-            const double direct = reporter.time_of("direct/" + name);
+            // Best CPU time over the repetitions: on a shared machine the fastest run
+            // is the one least disturbed by other work.
+            const auto cpu_time = [](const RunCollector::Run& r) { return r.GetAdjustedCPUTime(); };
+            const double shell = best_of(reporter.values("shell/" + name, cpu_time));
+            const double direct = best_of(reporter.values("direct/" + name, cpu_time));
             if (shell > 0 && direct > 0) std::printf("ratio %s %.3f\n", name.c_str(), shell / direct);
         }
     }
