@@ -185,12 +185,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("pair/") + c.name).c_str(), pair_case, c)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RunCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\n");
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
     for (const Case& c : kCases) {
         const double ratio = median_of(reporter.values(std::string("pair/") + c.name, counter("ratio")));
         if (ratio > 0) std::printf("ratio %s %.3f\n", c.name, ratio);

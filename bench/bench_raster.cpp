@@ -429,12 +429,8 @@ void register_benchmarks() {
 
 int main(int argc, char** argv) {
     register_benchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RunCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\n");
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
     for (const char* kind : kKinds) {
         // Mean real time: every benchmark here runs in the same time unit.
         const auto real_time = [](const RunCollector::Run& r) { return r.GetAdjustedRealTime(); };

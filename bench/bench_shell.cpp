@@ -207,12 +207,8 @@ int main(int argc, char** argv) {
     jsfx::platform::set_env("JSFX_GMEM_DIR", "");
     jsfx::platform::set_env("VELMAR_PRESETS_DIR", "");
     register_benchmarks();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RunCollector reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::printf("\n");
+    if (!run_benchmarks(argc, argv, reporter)) return 1;
     for (int frames : kFrameCases) {
         for (int count : kChangeCases) {
             const std::string name = case_name(frames, count);

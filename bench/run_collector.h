@@ -39,6 +39,17 @@ private:
     std::map<std::string, std::vector<Run>> runs_;
 };
 
+// Runs the registered benchmarks with the command line's options into collector; false
+// when the command line holds options Google Benchmark does not know.
+inline bool run_benchmarks(int argc, char** argv, RunCollector& collector) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    std::printf("\n");
+    return true;
+}
+
 // Statistics over repetitions; -1 when there is nothing to summarise.
 inline double mean_of(const std::vector<double>& v) {
     if (v.empty()) return -1.0;
