@@ -18,6 +18,11 @@ PACKAGES=(
     libfontconfig-dev
     fonts-liberation            # metric-compatible stand-ins for Arial and friends
     libx11-dev
+    libxext-dev                 # MIT-SHM blits in the editor window
+    libxkbcommon-dev            # key symbols to characters
+    libxtst-dev                 # synthetic input in the window tests
+    xvfb                        # X server for the window tests
+    x11-utils
     libcairo2-dev
     clang                       # libFuzzer
     g++-mingw-w64-x86-64-posix  # Windows cross build
@@ -30,7 +35,7 @@ PACKAGES=(
 # --plugin: only what building the plug-in and the renderer needs.
 if [ "${1:-}" = "--plugin" ]; then
     PACKAGES=(cmake ninja-build pkg-config g++ libstb-dev libfreetype-dev libfontconfig-dev
-              fonts-liberation libx11-dev)
+              fonts-liberation libx11-dev libxext-dev libxkbcommon-dev)
 fi
 
 if ! command -v dpkg-query >/dev/null 2>&1; then

@@ -1,0 +1,86 @@
+// The editor core: everything the plug-in's editor window does that touches no
+// operating system. It keeps the input fields, turns ViewEvents into mouse_cap, keys
+// and dropped files, runs the frame function (@gfx, idle throttle, undo points, the
+// script's size/zoom/site/open requests, change detection) and converts the framebuffer
+// for the screen. The window layer of each platform (and the headless harness) only
+// translates OS events into ViewEvents, calls frame() on its timer and blits pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vst/menu_tree.h"
+#include "vst/view_event.h"
+
+namespace jsfx::vst3 {
+
+class Controller;
+class Shared;
+
+// What the window around the core offers it. The defaults are those of a headless view.
+class ViewHost {
+public:
+    virtual ~ViewHost() = default;
+    virtual void invalidate() {}  // new pixels are ready: repaint soon
+    virtual void set_cursor(CursorKind) {}
+    virtual int32_t modifiers() const { return 0; }       // kMod* bits held right now
+    virtual double platform_scale() const { return 1.0; }  // screen pixels per view unit
+    virtual void take_focus() {}
+    // Shows a pop-up menu at a point in view units; the chosen item's number, 0 when
+    // dismissed.
+    virtual int32_t show_menu(const MenuTree&, double /*x*/, double /*y*/) { return 0; }
+    // The reference-track chooser; empty when cancelled or unavailable.
+    virtual std::vector<std::string> choose_files(bool /*folder*/) { return {}; }
+    // Starts dragging one file path out of the view; false when unsupported.
+    virtual bool start_drag(const std::string& /*path*/) { return false; }
+};
+
+// Byte order of the screen bitmap a window blits (alpha is always written as 255).
+enum class PixelFormat : uint8_t { argb, rgba, abgr, bgra };
+
+class View {
+public:
+    // Takes the controller's shared object, installs the menu service into the
+    // graphics context. The caller runs frame() every timer_period_ms().
+    View(Controller& controller, ViewHost& host);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    int32_t timer_period_ms() const;
+
+    // Size of the view in view units (the editor's size).
+    void set_size(int32_t width, int32_t height);
+    int32_t width() const;
+    int32_t height() const;
+
+    // Mouse, wheel, keys and drops. True when consumed (for a drop: accepted).
+    bool handle_event(const ViewEvent& event);
+    // Drag enter / move: true (Copy) when at least one item is a file path.
+    static bool drag_accepts(const std::vector<DragItem>& items);
+
+    // One timer tick.
+    void frame();
+
+    // Screen side. The framebuffer's pixel size and the scale it was drawn at.
+    int32_t pixel_width() const;
+    int32_t pixel_height() const;
+    double pixel_scale() const;  // max(the context's retina scale, 1)
+    bool needs_copy() const;
+    // Converts the whole framebuffer into dst (pixel_width() x pixel_height(), `stride`
+    // bytes per row); needs_copy() is false afterwards. False when there are no pixels.
+    bool copy_pixels(PixelFormat format, uint8_t* dst, int32_t stride);
+    CursorKind cursor() const;
+
+    // Counters for tests and benchmarks.
+    int64_t gfx_runs() const;
+    int64_t frames_changed() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace jsfx::vst3
