@@ -1,17 +1,34 @@
-// @gfx: the editor frame. The first frame of a program object merges its presets into
-// the shared user bank; every later frame picks up changes other instances made.
+// @gfx: the editor frame, in its fixed order. The first frame of a program object
+// merges its presets into the shared user bank; every later frame picks up changes
+// other instances made.
 #include <cmath>
 
 #include "effect/transient_sculpt_program.h"
 
 void TransientSculpt_Program::section_gfx() {
+    name_entry_begin_frame();
     if (std::fabs(ub_gfx_seen) < 0.00001) {
         ub_gfx_seen = 1;
         merge_bank();
     } else {
         refresh_bank();
     }
+    setup_scale_and_fonts();
+    setup_theme();
+    setup_layout();
+    about_input();
+    menu_input();
+    panel_input();
 
-    // A name committed in this frame is stored and published already.
-    name_saved_slot = -1;
+    draw_header();
+    draw_hit_display();
+    draw_mode_selector();
+    draw_knobs();
+    draw_faders();
+    draw_footer();
+    draw_menus();
+    draw_about();
+
+    choose_cursor();
+    name_entry_end_frame();
 }

@@ -66,6 +66,36 @@ public:
     void publish(double user);  // the local record to the bank and its preset file
     void merge_bank();          // local presets into the bank, then the bank into the locals
     void refresh_bank();        // the bank into the locals when another instance changed it
+    // --- editor frame (effect_gfx.cpp: frame order; editor_*.cpp: its parts) ---------
+    // Panel: scale, fonts, theme, layout, mouse input, drawing, cursor.
+    void setup_scale_and_fonts();
+    void setup_theme();
+    void setup_layout();
+    void panel_input();  // hover, presses, drags, wheel, release
+    void draw_header();  // background and header
+    void draw_mode_selector();
+    void draw_knobs();
+    void draw_faders();
+    void draw_footer();  // help button and help line
+    void choose_cursor();
+    // Hit display.
+    void draw_hit_display();
+    // Preset menu, save menu, delete confirmation and About box.
+    void about_input();
+    void menu_input();
+    void draw_menus();
+    void draw_about();
+    // Name entry dialog: keys and the hidden mouse at the top of the frame; the dialog,
+    // its mouse and the end of a save at the end.
+    void name_entry_begin_frame();
+    void name_entry_end_frame();
+    // Drawing helpers shared by every part.
+    void set_colour(double rgb);                // 0xRRGGBB, alpha 1
+    void set_colour(double rgb, double alpha);
+    void rounded_box(double x, double y, double w, double h, double radius);  // filled
+    // Text centred in a box at floor((w - tw) / 2 + x), floor((h - th) / 2 + y).
+    void draw_centred(double text, double x, double y, double w, double h);
+
     // Helpers of the state code.
     int row_index(double row) const;    // snapshot row 0..99, else -1
     int user_index(double user) const;  // user preset 0..97, else -1
