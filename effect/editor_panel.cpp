@@ -1,9 +1,6 @@
 // Main panel: scale, fonts, theme, layout, input, drawing, cursor (to be written).
 #include "effect/transient_sculpt_program.h"
 
-void TransientSculpt_Program::setup_scale_and_fonts() {}
-void TransientSculpt_Program::setup_theme() {}
-void TransientSculpt_Program::setup_layout() {}
 void TransientSculpt_Program::panel_input() {}
 void TransientSculpt_Program::draw_header() {}
 void TransientSculpt_Program::draw_mode_selector() {}

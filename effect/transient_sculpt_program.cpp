@@ -52,6 +52,7 @@ void TransientSculpt_Program::section_init() {
     init_audio();
     init_parameters();
     init_state();
+    gfx_ext_retina = 1;  // high-resolution frames on high-density screens
 }
 
 namespace ts {

@@ -35,6 +35,7 @@ class EditorTest : public EffectState {
         EffectState::SetUp();
         program = make_program();
         program->gfx_context = &context;
+        program->gfx_hq = 1;  // as the processor sets it
         program->time_source = [this] { return now; };
     }
 
