@@ -25,6 +25,13 @@ trap report_failure EXIT
 section "Dependencies"
 bash "$root/scripts/install-deps.sh"
 
+# A compiler cache, when the machine has one, makes repeated runs cheap; paths below the
+# checkout are hashed relative to it so that every clone shares the cache.
+if command -v ccache >/dev/null 2>&1; then
+    export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    export CCACHE_BASEDIR="$root"
+fi
+
 section "Native build (build/)"
 cmake -S "$root" -B "$root/build" -G Ninja
 cmake --build "$root/build" -j "$jobs"
