@@ -38,9 +38,9 @@ double& cell_at(Program& p, double base, double index) { return jsfx::mem_at(p, 
 // Ring index of display block b.
 double ring_index(const Program& p, double b) { return int_mod(b, p.ring_n); }
 
-// Start block of the k-th most recent hit.
-double hit_start(Program& p, double k) {
-    return cell_at(p, p.hit_b, int_mod(p.hit_w - 1 - k, p.hit_n));
+// Start block of the k-th most recent of `hits` recorded hits.
+double hit_start(Program& p, double hits, double k) {
+    return cell_at(p, p.hit_b, int_mod(hits - 1 - k, p.hit_n));
 }
 
 // Screen y of a sample value drawn against ref, amp pixels for the full level.
@@ -65,13 +65,13 @@ double hit_peak_db(Program& p, double hb) {
 }
 
 // Median interval between the loud hits, oldest first, as the span target.
-void choose_span(Program& p) {
+void choose_span(Program& p, double hits) {
     p.ng = 0;
     p.prevb = -1;
     for (double k = p.nh - 1; k >= 0; --k) {
         const double peak = cell_at(p, p.hpk, k);
         if (!(peak > p.top - 12 && peak > -150)) continue;
-        const double start = hit_start(p, k);
+        const double start = hit_start(p, hits, k);
         if (p.prevb >= 0) {
             cell_at(p, p.gaps, p.ng) = start - p.prevb;
             p.ng += 1;
@@ -171,21 +171,23 @@ void TransientSculpt_Program::draw_hit_display() {
     set_colour(tk_grid);
     ts::call(*this, jsfx::gfx_rect, wx, y0, ww, r);
 
-    nh = std::min(hit_n, hit_w);
+    // The audio thread goes on recording while the frame runs: one count for all steps.
+    const double hits = hit_w;
+    nh = std::min(hit_n, hits);
     top = kFloorDb;
     for (double k = 0; k < nh; ++k) {
-        hb = hit_start(*this, k);
+        hb = hit_start(*this, hits, k);
         hp = hit_peak_db(*this, hb);
         cell_at(*this, hpk, k) = hp;
         top = std::max(top, hp);
     }
-    choose_span(*this);
+    choose_span(*this, hits);
 
     nl = 0;
     for (double k = 0; k < nh && nl < kMaxDrawn; ++k) {
         const double peak = cell_at(*this, hpk, k);
         if (peak > top - 30 && peak > -150) {
-            cell_at(*this, lst, nl) = hit_start(*this, k);
+            cell_at(*this, lst, nl) = hit_start(*this, hits, k);
             cell_at(*this, lsp, nl) = peak;
             nl += 1;
         }
