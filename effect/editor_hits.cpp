@@ -16,13 +16,13 @@ namespace {
 
 using Program = TransientSculpt_Program;
 
-constexpr double kFloorDb = -200;     // a hit that was not analysed
-constexpr double kOldestBlocks = 6000;  // about 6 s: older hits are not analysed
-constexpr int kPeakBlocks = 12;       // a hit's peak is taken over its first 12 blocks
+constexpr double kFloorDb = -200;      // a hit that was not analysed
+constexpr double kOldestBlocks = 6000; // about 6 s: older hits are not analysed
+constexpr int kPeakBlocks = 12;        // a hit's peak is taken over its first 12 blocks
 constexpr int kMaxDrawn = 8;
 constexpr double kFadeSeconds = 1.5;
 constexpr double kEarlierAlpha = 0.45;
-constexpr double kHeadroom = 1.6;     // levels up to 1.6 times the reference still grow
+constexpr double kHeadroom = 1.6; // levels up to 1.6 times the reference still grow
 
 // a mod b on the integer parts, as the script's % does.
 double int_mod(double a, double b) {
@@ -33,10 +33,14 @@ double int_mod(double a, double b) {
     return static_cast<double>(static_cast<int64_t>(whole) % d);
 }
 
-double& cell_at(Program& p, double base, double index) { return jsfx::mem_at(p, base + index); }
+double& cell_at(Program& p, double base, double index) {
+    return jsfx::mem_at(p, base + index);
+}
 
 // Ring index of display block b.
-double ring_index(const Program& p, double b) { return int_mod(b, p.ring_n); }
+double ring_index(const Program& p, double b) {
+    return int_mod(b, p.ring_n);
+}
 
 // Start block of the k-th most recent of `hits` recorded hits.
 double hit_start(Program& p, double hits, double k) {
@@ -79,13 +83,15 @@ void choose_span(Program& p, double hits) {
         p.prevb = start;
     }
     if (p.ng > 0) {
-        for (double i = 1; i < p.ng; ++i) {  // insertion sort, ascending
+        for (double i = 1; i < p.ng; ++i) { // insertion sort, ascending
             const double gap = cell_at(p, p.gaps, i);
             double j = i - 1;
-            for (; j >= 0 && cell_at(p, p.gaps, j) > gap; --j) cell_at(p, p.gaps, j + 1) = cell_at(p, p.gaps, j);
+            for (; j >= 0 && cell_at(p, p.gaps, j) > gap; --j)
+                cell_at(p, p.gaps, j + 1) = cell_at(p, p.gaps, j);
             cell_at(p, p.gaps, j + 1) = gap;
         }
-        p.span_t = std::min(1500.0, std::max(150.0, 1.1 * cell_at(p, p.gaps, std::floor(p.ng / 2))));
+        p.span_t =
+            std::min(1500.0, std::max(150.0, 1.1 * cell_at(p, p.gaps, std::floor(p.ng / 2))));
     } else {
         p.span_t = 1000;
     }
@@ -150,7 +156,7 @@ void draw_hit(Program& p, double n) {
             break;
         }
     const double len = std::min({p.cur + 1 - p.hb, p.endb - p.hb, p.span_ms});
-    const double age = n == 0 ? 0 : (p.cur - p.nextb) / 1000;  // seconds, a block taken as 1 ms
+    const double age = n == 0 ? 0 : (p.cur - p.nextb) / 1000; // seconds, a block taken as 1 ms
     const double alpha = n == 0 ? 1 : std::max(0.0, 1 - age / kFadeSeconds) * kEarlierAlpha;
     if (!(alpha > 0 && len > 0 && p.cur - p.hb < p.ring_n - 20)) return;
 
@@ -161,7 +167,7 @@ void draw_hit(Program& p, double n) {
     draw_outline(p, amp, alpha);
 }
 
-}  // namespace
+} // namespace
 
 void TransientSculpt_Program::draw_hit_display() {
     set_colour(tk_scr);
@@ -192,5 +198,6 @@ void TransientSculpt_Program::draw_hit_display() {
             nl += 1;
         }
     }
-    for (double n = nl - 1; n >= 0; --n) draw_hit(*this, n);
+    for (double n = nl - 1; n >= 0; --n)
+        draw_hit(*this, n);
 }

@@ -22,7 +22,7 @@ using Program = TransientSculpt_Program;
 
 constexpr int kMaxKeysPerFrame = 1048576;
 constexpr double kFont = 19;
-constexpr int kButtons = 67;  // left, right and middle button bits of mouse_cap
+constexpr int kButtons = 67; // left, right and middle button bits of mouse_cap
 
 // Named keys, in both byte orders.
 constexpr int32_t kLeft[] = {1818584692, 1952867692};
@@ -34,18 +34,21 @@ constexpr int32_t kUp[] = {30064, 28789};
 constexpr int32_t kF1 = 26161, kF12 = 26172;
 constexpr int32_t kBackspace = 8, kEnter = 13, kEscape = 27;
 
-template <size_t N>
-bool is_one_of(int32_t code, const int32_t (&codes)[N]) {
+template <size_t N> bool is_one_of(int32_t code, const int32_t (&codes)[N]) {
     return std::find(std::begin(codes), std::end(codes), code) != std::end(codes);
 }
 
-bool truthy(double v) { return std::fabs(v) >= 0.00001; }
+bool truthy(double v) {
+    return std::fabs(v) >= 0.00001;
+}
 
 bool inside(double x, double y, double left, double top, double w, double h) {
     return x >= left && x < left + w && y >= top && y < top + h;
 }
 
-std::string& text(Program& p) { return *jsfx::write_string(p, ts::kStrNameEdit); }
+std::string& text(Program& p) {
+    return *jsfx::write_string(p, ts::kStrNameEdit);
+}
 
 bool continuation(const std::string& s, size_t i) {
     const auto byte = static_cast<unsigned char>(s[i]);
@@ -56,14 +59,16 @@ bool continuation(const std::string& s, size_t i) {
 size_t previous_start(const std::string& s, size_t pos) {
     if (pos == 0) return 0;
     --pos;
-    while (pos > 0 && pos < s.size() && continuation(s, pos)) --pos;
+    while (pos > 0 && pos < s.size() && continuation(s, pos))
+        --pos;
     return pos;
 }
 
 // Start of the character after offset pos (the end stays the end).
 size_t next_start(const std::string& s, size_t pos) {
     pos = std::min(pos + 1, s.size());
-    while (pos < s.size() && continuation(s, pos)) ++pos;
+    while (pos < s.size() && continuation(s, pos))
+        ++pos;
     return pos;
 }
 
@@ -76,7 +81,9 @@ std::string utf8(int32_t c) {
     std::string out;
     if (c < 32 || c > 0x10FFFF || c == 127 || (c >= 0xD800 && c <= 0xDFFF)) return out;
     const auto u = static_cast<uint32_t>(c);
-    auto byte = [&out](uint32_t b) { out.push_back(static_cast<char>(static_cast<unsigned char>(b))); };
+    auto byte = [&out](uint32_t b) {
+        out.push_back(static_cast<char>(static_cast<unsigned char>(b)));
+    };
     if (u < 0x80) {
         byte(u);
     } else if (u < 0x800) {
@@ -165,7 +172,8 @@ void update_text_view(Program& p) {
     const double available = std::max(1.0, p.pt_fw - 2 * p.pt_pad - 2);
     size_t pos = offset(p.pt_pos, s);
     size_t view = std::min(offset(p.pt_view, s), pos);
-    while (pos > view && width(p, view, pos) > available) view = next_start(s, view);
+    while (pos > view && width(p, view, pos) > available)
+        view = next_start(s, view);
     while (view > 0) {
         const size_t before = previous_start(s, view);
         if (width(p, before, s.size()) > available) break;
@@ -222,8 +230,8 @@ bool over(const Program& p, double left, double top, double w, double h) {
     return inside(p.mouse_x, p.mouse_y, left, top, w, h);
 }
 
-void draw_button(Program& p, const Dialog& d, double x, double r, double g, double b,
-                 double hot, double label, double ink) {
+void draw_button(Program& p, const Dialog& d, double x, double r, double g, double b, double hot,
+                 double label, double ink) {
     const double add = over(p, x, d.button_y, d.button_w, d.button_h) ? hot : 0;
     ts::call(p, jsfx::gfx_set, r + add, g + add, b + add, 1);
     ts::call(p, jsfx::gfx_rect, x, d.button_y, d.button_w, d.button_h);
@@ -283,8 +291,8 @@ void draw_dialog(Program& p, const Dialog& d) {
 
     draw_button(p, d, d.cancel_x, 0.22, 0.25, 0.28, 0.06,
                 russian ? ts::kLitCancelRu : ts::kLitCancel, 0.95);
-    draw_button(p, d, d.save_x, 0.79, 0.64, 0.36, 0.08,
-                russian ? ts::kLitSaveRu : ts::kLitSave, 0.08);
+    draw_button(p, d, d.save_x, 0.79, 0.64, 0.36, 0.08, russian ? ts::kLitSaveRu : ts::kLitSave,
+                0.08);
 }
 
 void dialog_mouse(Program& p, const Dialog& d) {
@@ -305,7 +313,7 @@ void dialog_mouse(Program& p, const Dialog& d) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void TransientSculpt_Program::name_entry_begin_frame() {
     name_mouse_x = mouse_x;

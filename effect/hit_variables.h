@@ -10,7 +10,7 @@
 namespace ts {
 
 struct HitVariables {
-    double span_ms;  // time span across the drawing area, in display blocks
+    double span_ms; // time span across the drawing area, in display blocks
     // Analysis: newest complete block, hits looked at, loudest peak, loud-hit gaps,
     // span target, hits to draw, centre line.
     double cur, nh, top, ng, prevb, span_t, nl, y0;
@@ -38,4 +38,4 @@ inline constexpr auto kHitNames = std::to_array<RoleVariable<HitVariables>>({
     {"pe", &HitVariables::pe},
 });
 
-}  // namespace ts
+} // namespace ts

@@ -9,11 +9,11 @@
 namespace ts {
 
 struct NameEntryVariables {
-    double name_modal;         // 1 while the dialog is open or a release is awaited
-    double name_release_wait;  // 1 while a button is still held after the dialog
+    double name_modal;        // 1 while the dialog is open or a release is awaited
+    double name_release_wait; // 1 while a button is still held after the dialog
     // The real mouse of this frame while the rest of the editor sees none.
     double name_mouse_x, name_mouse_y, name_mouse_cap;
-    double name_mouse_down;  // left button of the previous frame
+    double name_mouse_down; // left button of the previous frame
     double name_scale;
     // Caret x from the start of the visible text; the field's box and inner margin.
     double pt_caret_x, pt_fx, pt_fy, pt_fw, pt_fh, pt_pad;
@@ -36,4 +36,4 @@ inline constexpr auto kNameEntryNames = std::to_array<RoleVariable<NameEntryVari
     {"pt_pad", &NameEntryVariables::pt_pad},
 });
 
-}  // namespace ts
+} // namespace ts

@@ -17,7 +17,7 @@ using ts::test::EditorTest;
 // reach sqrt(level / ref / 1.6) of the half height of 108 pixels.
 constexpr int kWx = 74, kWw = 402, kY0 = 186;
 constexpr double kAmp = 108;
-constexpr uint32_t kScreen = 0x18191D, kGrid = 0x24252A;  // Graphite tk_scr, tk_grid
+constexpr uint32_t kScreen = 0x18191D, kGrid = 0x24252A; // Graphite tk_scr, tk_grid
 
 class HitDisplay : public EditorTest {
   protected:
@@ -44,7 +44,8 @@ class HitDisplay : public EditorTest {
 
     // Row of a level drawn against ref, above the centre line.
     static int row_of(double level, double ref) {
-        return static_cast<int>(std::floor(kY0 - std::sqrt(std::min(level / ref, 1.6) / 1.6) * kAmp));
+        return static_cast<int>(
+            std::floor(kY0 - std::sqrt(std::min(level / ref, 1.6) / 1.6) * kAmp));
     }
 
     // Whether anything but the background lies within two rows of `row` in column px.
@@ -58,7 +59,8 @@ class HitDisplay : public EditorTest {
 };
 
 TEST_F(HitDisplay, WithoutHitsOnlyBackgroundAndCentreLine) {
-    for (int i = 0; i < 5; ++i) frame();
+    for (int i = 0; i < 5; ++i)
+        frame();
     EXPECT_DOUBLE_EQ(program->span_ms, 1000);
     for (int y = 76; y < 76 + 220; ++y)
         for (int x = kWx; x < kWx + kWw; ++x)
@@ -68,9 +70,11 @@ TEST_F(HitDisplay, WithoutHitsOnlyBackgroundAndCentreLine) {
 // Equal hits every 250 blocks: the span becomes 1.1 times the median gap, each earlier
 // hit is drawn up to where the next one starts, and only the eight newest are drawn.
 TEST_F(HitDisplay, EqualHitsSetTheSpanAndCutEachOther) {
-    for (int k = 0; k < 10; ++k) add_hit(250.0 * k, 0.5, 0.1, 250.0 * k + 250);
-    program->bc = 250 * 9 + 100;  // the newest is 100 blocks old
-    for (int i = 0; i < 120; ++i) frame();
+    for (int k = 0; k < 10; ++k)
+        add_hit(250.0 * k, 0.5, 0.1, 250.0 * k + 250);
+    program->bc = 250 * 9 + 100; // the newest is 100 blocks old
+    for (int i = 0; i < 120; ++i)
+        frame();
     EXPECT_NEAR(program->span_ms, 275, 1e-6);
     EXPECT_EQ(program->nl, 8);
 
@@ -85,7 +89,8 @@ TEST_F(HitDisplay, EqualHitsSetTheSpanAndCutEachOther) {
 // the loud hit short; a note 34 dB below is not drawn.
 TEST_F(HitDisplay, GhostNotesDoNotCutALoudHit) {
     add_hit(100, 0.5, 0.01, 1000);
-    for (double start : {300, 500, 700}) add_hit(start, 0.05, 0.01, start + 12);
+    for (double start : {300, 500, 700})
+        add_hit(start, 0.05, 0.01, start + 12);
     add_hit(850, 0.01, 0.01, 862);
     program->bc = 1000;
     frame();
@@ -126,7 +131,7 @@ TEST_F(HitDisplay, LevelsAreDrawnAgainstTheirOwnPeak) {
     add_hit(500, 0.5, 0.5, 800, 2.2);
     program->bc = 800;
     frame();
-    const int input_top = row_of(0.5, 0.5);  // 100: grey input from here down
+    const int input_top = row_of(0.5, 0.5); // 100: grey input from here down
     EXPECT_EQ(input_top, 100);
     // Gold at 0.45 over the background above the input, over the grey input below.
     EXPECT_NEAR(red_at(100, input_top - 1), 0x18 + 0.45 * (0xF7 - 0x18), 2);
@@ -136,8 +141,8 @@ TEST_F(HitDisplay, LevelsAreDrawnAgainstTheirOwnPeak) {
     EXPECT_EQ(pixel(kWx + 100, kY0 - 109), kScreen);
 }
 
-// A drum pattern at 120 BPM (kick, snare, off-beat hats) through the effect's audio path with a harder attack and a
-// shorter tail, drawn frame by frame as the audio arrives.
+// A drum pattern at 120 BPM (kick, snare, off-beat hats) through the effect's audio path with a
+// harder attack and a shorter tail, drawn frame by frame as the audio arrives.
 class DrumHits : public HitDisplay {
   protected:
     static constexpr double kRate = 48000;
@@ -160,15 +165,15 @@ class DrumHits : public HitDisplay {
             return std::exp(-t * 9) * std::sin(phase);
         };
         auto snare = [&](double t) {
-            return std::exp(-t * 18) * (0.55 * noise(noise_source) +
-                                        0.45 * std::sin(2 * ts::test::kPi * 185 * t));
+            return std::exp(-t * 18) *
+                   (0.55 * noise(noise_source) + 0.45 * std::sin(2 * ts::test::kPi * 185 * t));
         };
         auto hat = [&](double t) { return std::exp(-t * 60) * noise(noise_source); };
         for (int step = 0; step * 0.25 < seconds; ++step) {
             const double t = step * 0.25;
             if (step % 4 == 0) add(t, 0.9, 0.6, kick);
             if (step % 4 == 2) add(t, 0.7, 0.4, snare);
-            if (step % 2 == 1) add(t, 0.2, 0.1, hat);  // ghosty off-beat hats
+            if (step % 2 == 1) add(t, 0.2, 0.1, hat); // ghosty off-beat hats
         }
         return s;
     }
@@ -207,4 +212,4 @@ TEST_F(DrumHits, PixelScaleTwo) {
     save_png("hits_drums_200");
 }
 
-}  // namespace
+} // namespace

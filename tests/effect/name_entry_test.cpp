@@ -12,8 +12,8 @@ namespace {
 using ts::test::EditorTest;
 using ts::test::stored_name;
 
-constexpr int32_t kLeft = 0x6C656674, kRight = 0x72676874, kHome = 0x686F6D65,
-                  kEnd = 0x656E64, kDelete = 0x64656C;
+constexpr int32_t kLeft = 0x6C656674, kRight = 0x72676874, kHome = 0x686F6D65, kEnd = 0x656E64,
+                  kDelete = 0x64656C;
 
 // A four-character key code with its bytes the other way round.
 int32_t swapped(int32_t code) {
@@ -32,7 +32,8 @@ std::vector<int32_t> code_points(const std::string& utf8) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
         int32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
+        for (int k = 1; k <= extra; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]) & 0x3F);
         out.push_back(c);
         i += static_cast<size_t>(extra) + 1;
     }
@@ -43,15 +44,16 @@ class NameEntry : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        frame();  // the first frame merges the bank
+        frame(); // the first frame merges the bank
     }
 
     void open(int user) {
         program->start_naming(user);
-        frame();  // the mouse is up: the opening click is over
+        frame(); // the mouse is up: the opening click is over
     }
     void type(const std::string& utf8) {
-        for (int32_t c : code_points(utf8)) context.push_key(c);
+        for (int32_t c : code_points(utf8))
+            context.push_key(c);
         frame();
     }
     void key(int32_t code) {
@@ -108,9 +110,9 @@ TEST_F(NameEntry, EscapeAndEmptyEnter) {
 TEST_F(NameEntry, SixtyThreeBytesAtMost) {
     open(0);
     type(std::string(62, 'a'));
-    type("é");  // two bytes would make 64
+    type("é"); // two bytes would make 64
     EXPECT_EQ(edited(), std::string(62, 'a'));
-    type("bc");  // one byte still fits, the next does not
+    type("bc"); // one byte still fits, the next does not
     EXPECT_EQ(edited(), std::string(62, 'a') + "b");
     EXPECT_EQ(program->pt_pos, 63);
 }
@@ -131,8 +133,8 @@ TEST_F(NameEntry, CaretAndRemovalByCharacter) {
         auto named = [reversed](int32_t code) { return reversed ? swapped(code) : code; };
         open(0);
         key(named(kHome));
-        key(named(kEnd));  // an empty text
-        type("aé😀b");      // bytes 1 + 2 + 4 + 1
+        key(named(kEnd)); // an empty text
+        type("aé😀b");     // bytes 1 + 2 + 4 + 1
         key(named(kLeft));
         EXPECT_EQ(program->pt_pos, 7);
         key(named(kLeft));
@@ -141,10 +143,10 @@ TEST_F(NameEntry, CaretAndRemovalByCharacter) {
         EXPECT_EQ(program->pt_pos, 1);
         key(named(kRight));
         EXPECT_EQ(program->pt_pos, 3);
-        key(8);  // Backspace over é
+        key(8); // Backspace over é
         EXPECT_EQ(edited(), "a😀b");
         EXPECT_EQ(program->pt_pos, 1);
-        key(named(kDelete));  // the emoji
+        key(named(kDelete)); // the emoji
         EXPECT_EQ(edited(), "ab");
         key(named(kEnd));
         EXPECT_EQ(program->pt_pos, 2);
@@ -199,9 +201,9 @@ TEST_F(NameEntry, ClicksOnCancelAndOutsideCancel) {
 TEST_F(NameEntry, ClickPlacesTheCaret) {
     open(0);
     type("Hello");
-    click(123 + 9 + 1, kFieldY);  // before the H
+    click(123 + 9 + 1, kFieldY); // before the H
     EXPECT_EQ(program->pt_pos, 0);
-    click(420, kFieldY);  // beyond the end
+    click(420, kFieldY); // beyond the end
     EXPECT_EQ(program->pt_pos, 5);
     EXPECT_TRUE(is_open());
 }
@@ -222,7 +224,7 @@ TEST_F(NameEntry, LongNameScrolls) {
 TEST_F(NameEntry, Picture) {
     open(3);
     type("Малый барабан");
-    now = 2000;  // caret on
+    now = 2000; // caret on
     frame(kSaveX, kButtonY);
     save_png("name_entry_100");
     // The box outline and the hovered Save face in their fixed colours.
@@ -237,4 +239,4 @@ TEST_F(NameEntry, Picture) {
     expect_colour(pixel(210, 400), 0.79, 0.64, 0.36);
 }
 
-}  // namespace
+} // namespace
