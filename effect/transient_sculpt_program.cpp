@@ -44,7 +44,9 @@ TransientSculpt_Program::TransientSculpt_Program()
       ts::AudioVariables(),
       ts::ParameterVariables(),
       ts::StateVariables(),
-      ts::EditorVariables() {}
+      ts::EditorVariables(),
+      ts::HitVariables(),
+      ts::NameEntryVariables() {}
 
 TransientSculpt_Program::~TransientSculpt_Program() = default;
 

@@ -8,6 +8,8 @@
 
 #include "effect/audio_variables.h"
 #include "effect/editor_variables.h"
+#include "effect/hit_variables.h"
+#include "effect/name_entry_variables.h"
 #include "effect/parameter_variables.h"
 #include "effect/state_variables.h"
 #include "runtime/program.h"
@@ -16,7 +18,9 @@ class TransientSculpt_Program : public jsfx::Program,
                                 public ts::AudioVariables,
                                 public ts::ParameterVariables,
                                 public ts::StateVariables,
-                                public ts::EditorVariables {
+                                public ts::EditorVariables,
+                                public ts::HitVariables,
+                                public ts::NameEntryVariables {
 public:
     TransientSculpt_Program();
     ~TransientSculpt_Program() override;
