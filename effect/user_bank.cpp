@@ -157,19 +157,19 @@ void TransientSculpt_Program::merge_bank() {
     if (!has_bank(*this)) return;
     int records = static_cast<int>(ub_n);
     if (!bank_ready(*this)) {
-        for (int r = 0; r < records; ++r)
-            record_cell(*this, r, 0) = 0;
+        for (int rec = 0; rec < records; ++rec)
+            record_cell(*this, rec, 0) = 0;
         bank(*this, kRevision) = 0;
         bank(*this, 0) = ub_magic;
     }
 
     // The files are the lasting copy: they win over the block, or recreate a lost folder.
     if (folder_exists(*this)) {
-        for (int r = 0; r < records; ++r)
-            if (!read_file(*this, r)) record_cell(*this, r, 0) = 0;
+        for (int rec = 0; rec < records; ++rec)
+            if (!read_file(*this, rec)) record_cell(*this, rec, 0) = 0;
     } else {
-        for (int r = 0; r < records; ++r)
-            if (bank_holds_preset(*this, r)) write_file(*this, r);
+        for (int rec = 0; rec < records; ++rec)
+            if (bank_holds_preset(*this, rec)) write_file(*this, rec);
     }
 
     int current = -1;
