@@ -123,10 +123,10 @@ TEST_F(EditorPanel, VersionIsLeftOutWhenItWouldReachTheAbPill) {
     ASSERT_GT(end, p().title_x1 + 10);
     // The pill moves with the window's right edge; place its margin around the version.
     const double room = p().ab_x - 12 - (end + 1);
-    width = 800 - room - 2;
+    width = 800 - room - 6;
     frame();
     EXPECT_EQ(version_end(), -1);
-    width = 800 - room + 2;
+    width = 800 - room + 6;  // beyond the last glyph's side bearing
     frame();
     EXPECT_EQ(version_end(), end);
 }
