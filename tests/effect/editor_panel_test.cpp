@@ -226,6 +226,13 @@ TEST_F(EditorPanel, HelpTopicFollowsTheMouse) {
         {e.ab_x - 9, header, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(topic_at(c.x, c.y), c.topic) << c.x << "," << c.y;
+    // The longest lines take the small font.
+    frame(e.mode_x + 10, e.mode_y + 5);
+    save_png("help-long");
+    program->help_lang = 1;
+    frame(e.fin_x + 5, 200);
+    save_png("help-long-russian");
+    program->help_lang = 0;
 
     // A dragged knob keeps its topic wherever the mouse goes.
     frame(e.cx0 + 10, e.knob_y, 1);
