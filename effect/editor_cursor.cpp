@@ -7,12 +7,14 @@
 
 namespace {
 
-bool truth(double x) { return std::fabs(x) >= 0.00001; }
+bool truth(double x) {
+    return std::fabs(x) >= 0.00001;
+}
 
 constexpr double kHand = 32649, kVerticalResize = 32645, kArrow = 32512;
-constexpr double kButton = 51;  // cursor kind of the help button and the mode selector
+constexpr double kButton = 51; // cursor kind of the help button and the mode selector
 
-}  // namespace
+} // namespace
 
 void TransientSculpt_Program::choose_cursor() {
     if (truth(show_about) || truth(pm_open))

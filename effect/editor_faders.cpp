@@ -6,9 +6,9 @@
 #include "effect/gfx_call.h"
 #include "effect/literals.h"
 #include "effect/transient_sculpt_program.h"
-#include "runtime/slider_access.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
+#include "runtime/slider_access.h"
 
 void TransientSculpt_Program::draw_faders() {
     draw_fader(fin_x, 41);

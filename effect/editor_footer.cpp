@@ -11,10 +11,14 @@
 
 namespace {
 
-bool truth(double x) { return std::fabs(x) >= 0.00001; }
-bool equal(double a, double b) { return std::fabs(a - b) < 0.00001; }
+bool truth(double x) {
+    return std::fabs(x) >= 0.00001;
+}
+bool equal(double a, double b) {
+    return std::fabs(a - b) < 0.00001;
+}
 
-}  // namespace
+} // namespace
 
 void TransientSculpt_Program::draw_footer() {
     const double W = gfx_w;

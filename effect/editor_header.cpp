@@ -13,13 +13,17 @@
 
 namespace {
 
-bool truth(double x) { return std::fabs(x) >= 0.00001; }
-bool within(double v, double lo, double hi) { return v >= lo && v < hi; }
+bool truth(double x) {
+    return std::fabs(x) >= 0.00001;
+}
+bool within(double v, double lo, double hi) {
+    return v >= lo && v < hi;
+}
 
 constexpr double kThemeDots[] = {0xD9A441, 0xC63F35, 0xE8E8E5};
 constexpr double kLightDotEdge = 0x8A8A86;
 
-}  // namespace
+} // namespace
 
 void TransientSculpt_Program::draw_header() {
     const double W = gfx_w, H = gfx_h;

@@ -5,24 +5,25 @@
 #include "effect/gfx_call.h"
 #include "effect/literals.h"
 #include "effect/transient_sculpt_program.h"
-#include "runtime/slider_access.h"
 #include "gfx/primitives.h"
 #include "gfx/text.h"
 #include "runtime/memory.h"
+#include "runtime/slider_access.h"
 
 namespace {
 
 // Angles: 0 points up and they grow clockwise; the scale runs from 7:30 to 4:30.
-constexpr double kScaleStart = 3.9269908169872414;  // 5 pi / 4
-constexpr double kScaleSweep = 4.71238898038469;    // 3 pi / 2
-constexpr double kReleaseTime = 7;                  // no default mark on its scale
+constexpr double kScaleStart = 3.9269908169872414; // 5 pi / 4
+constexpr double kScaleSweep = 4.71238898038469;   // 3 pi / 2
+constexpr double kReleaseTime = 7;                 // no default mark on its scale
 
-}  // namespace
+} // namespace
 
 void TransientSculpt_Program::draw_knobs() {
     set_colour(tk_strip);
     rounded_box(cx0, strip_y, cx1 - cx0, strip_h, 6 * r);
-    for (int k = 0; k < 4; ++k) draw_knob(k);
+    for (int k = 0; k < 4; ++k)
+        draw_knob(k);
 }
 
 void TransientSculpt_Program::draw_knob(double k) {

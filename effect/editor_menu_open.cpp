@@ -2,4 +2,6 @@
 // menu opens, the category is not kept.
 #include "effect/transient_sculpt_program.h"
 
-void TransientSculpt_Program::open_preset_menu(double) { pm_open = 1; }
+void TransientSculpt_Program::open_preset_menu(double) {
+    pm_open = 1;
+}

@@ -1,9 +1,9 @@
 // The release mode selector: a pill of three buttons above the knobs.
 #include <cmath>
 
+#include "effect/gfx_call.h"
 #include "effect/literals.h"
 #include "effect/transient_sculpt_program.h"
-#include "effect/gfx_call.h"
 #include "gfx/text.h"
 
 void TransientSculpt_Program::draw_mode_selector() {

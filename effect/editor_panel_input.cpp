@@ -5,23 +5,31 @@
 #include <cmath>
 
 #include "effect/transient_sculpt_program.h"
-#include "runtime/slider_access.h"
 #include "runtime/clocks.h"
 #include "runtime/memory.h"
+#include "runtime/slider_access.h"
 
 namespace {
 
-bool truth(double x) { return std::fabs(x) >= 0.00001; }
-bool equal(double a, double b) { return std::fabs(a - b) < 0.00001; }
-bool within(double v, double lo, double hi) { return v >= lo && v < hi; }
+bool truth(double x) {
+    return std::fabs(x) >= 0.00001;
+}
+bool equal(double a, double b) {
+    return std::fabs(a - b) < 0.00001;
+}
+bool within(double v, double lo, double hi) {
+    return v >= lo && v < hi;
+}
 
 // mouse_cap as the integer its bits are read from.
-long long cap_bits(double cap) { return std::isfinite(cap) ? static_cast<long long>(cap) : 0; }
+long long cap_bits(double cap) {
+    return std::isfinite(cap) ? static_cast<long long>(cap) : 0;
+}
 
 constexpr double kDoubleClickSeconds = 0.35;
 constexpr double kFaderIn = 41, kFaderOut = 42;
 
-}  // namespace
+} // namespace
 
 void TransientSculpt_Program::read_mouse() {
     mx = mouse_x;
@@ -31,8 +39,8 @@ void TransientSculpt_Program::read_mouse() {
 }
 
 void TransientSculpt_Program::panel_input() {
-    if (truth(press) && !truth(show_about) && !truth(pm_open) && my < head_h &&
-        mx >= pad - 5 * r && mx < title_x1) {
+    if (truth(press) && !truth(show_about) && !truth(pm_open) && my < head_h && mx >= pad - 5 * r &&
+        mx < title_x1) {
         show_about = 1;
         press = 0;
     }
@@ -85,8 +93,7 @@ void TransientSculpt_Program::panel_press() {
         return;
     }
     if (my >= head_h) {
-        const double target =
-            truth(hover_fad) ? hover_fad : (hover_knob >= 0 ? hover_knob + 1 : 0);
+        const double target = truth(hover_fad) ? hover_fad : (hover_knob >= 0 ? hover_knob + 1 : 0);
         if (!truth(target)) return;
         press = 0;
         const double now = jsfx::time_precise(*this);
@@ -167,7 +174,8 @@ void TransientSculpt_Program::wheel_step() {
     if (hover_knob >= 0 && !truth(hover_fad)) {
         double p = knob_parameter(hover_knob);
         const double current = *jsfx::slider(*this, &p);
-        const double t = std::clamp(parameter_position(p, current) + notches * 0.02 * fine, 0.0, 1.0);
+        const double t =
+            std::clamp(parameter_position(p, current) + notches * 0.02 * fine, 0.0, 1.0);
         double value = snap_parameter(p, parameter_at(p, t));
         // Every notch moves at least one step.
         if (equal(value, current))

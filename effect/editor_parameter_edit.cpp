@@ -9,9 +9,11 @@
 
 namespace {
 
-bool differ(double a, double b) { return std::fabs(a - b) >= 0.00001; }
+bool differ(double a, double b) {
+    return std::fabs(a - b) >= 0.00001;
+}
 
-}  // namespace
+} // namespace
 
 double TransientSculpt_Program::snap_parameter(double p, double value) {
     const double lo = jsfx::mem_at(*this, pmin + p), hi = jsfx::mem_at(*this, pmax + p);

@@ -81,10 +81,10 @@ public:
     void choose_cursor();
     // Every parameter change of the editor: limit and snap, then announce it to the host
     // as part of a gesture; end_edit closes the gesture.
-    void set_parameter(double p, double v);
+    void set_parameter(double p, double value);
     void end_edit(double p);
-    double snap_parameter(double p, double v);       // limited to the range, on the step
-    double parameter_position(double p, double v);  // 0..1 on the control's scale
+    double snap_parameter(double p, double value);      // limited to the range, on the step
+    double parameter_position(double p, double value);  // 0..1 on the control's scale
     double parameter_at(double p, double t);        // the value at position t
     double knob_parameter(double k);                // parameter shown by knob slot 0..3
     double control_parameter(double id);            // knob 1..4, fader 41 IN / 42 OUT

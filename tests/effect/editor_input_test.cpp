@@ -18,29 +18,27 @@ class EditorInput : public EditorTest {
   protected:
     void SetUp() override {
         EditorTest::SetUp();
-        frame();  // lays the panel out
+        frame(); // lays the panel out
     }
 
     TransientSculpt_Program& p() { return *program; }
     double& slider(int n) { return program->slider[n - 1]; }
     bool touched(int n) { return jsfx::mem_at(p(), p().touched + n) != 0; }
-    bool automated(int n) {
-        return (program->automate_mask[0].load() >> (n - 1) & 1) != 0;
-    }
+    bool automated(int n) { return (program->automate_mask[0].load() >> (n - 1) & 1) != 0; }
     void clear_automation() {
-        for (auto& word : program->automate_mask) word.store(0);
+        for (auto& word : program->automate_mask)
+            word.store(0);
     }
     // A complete gesture: the slider was announced and no touched flag is left open.
     void expect_gesture_closed(int n) {
         EXPECT_TRUE(automated(n)) << "slider " << n;
-        for (int i = 1; i <= 10; ++i) EXPECT_FALSE(touched(i)) << "slider " << i;
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_FALSE(touched(i)) << "slider " << i;
     }
 
     double knob_x(int k) { return std::floor((k + 0.5) * p().slot_w + p().cx0); }
     double knob_y() { return p().knob_y; }
-    double fader_y(double db) {
-        return p().fad_fb - (db + 24) / 48 * (p().fad_fb - p().fad_ft);
-    }
+    double fader_y(double db) { return p().fad_fb - (db + 24) / 48 * (p().fad_fb - p().fad_ft); }
     double header_y() { return p().pill_y + p().pill_h / 2; }
 };
 
@@ -50,12 +48,12 @@ TEST_F(EditorInput, KnobDragCoversTheRangeIn200Pixels) {
         double start, dy, expected;
     };
     const Case cases[] = {
-        {0, 2, 0, 0, -50, 50},          // a quarter of the range up
-        {0, 2, 0, 0, 50, -50},          // and down
-        {0, 2, 0, 0, -300, 100},        // held at the end of the range
-        {0, 2, kShift, 0, -100, 20},    // fine: 1000 pixels for the range
-        {0, 2, kControl, 0, 100, -20},  // Control acts as Shift
-        {1, 3, 0, 1, -50, 2},           // logarithmic: 0.25 x 16^0.75
+        {0, 2, 0, 0, -50, 50},         // a quarter of the range up
+        {0, 2, 0, 0, 50, -50},         // and down
+        {0, 2, 0, 0, -300, 100},       // held at the end of the range
+        {0, 2, kShift, 0, -100, 20},   // fine: 1000 pixels for the range
+        {0, 2, kControl, 0, 100, -20}, // Control acts as Shift
+        {1, 3, 0, 1, -50, 2},          // logarithmic: 0.25 x 16^0.75
         {2, 4, 0, 0, -20, 2.4},
     };
     for (const auto& c : cases) {
@@ -71,7 +69,7 @@ TEST_F(EditorInput, KnobDragCoversTheRangeIn200Pixels) {
         frame(x + 7, y + c.dy, c.cap);
         EXPECT_EQ(p().drag_id, 0);
         expect_gesture_closed(c.slider);
-        now += 1;  // no double-click with the next case
+        now += 1; // no double-click with the next case
     }
 }
 
@@ -82,7 +80,7 @@ TEST_F(EditorInput, FaderCapFollowsTheMouse) {
     frame(x, fader_y(6), kLeft);
     EXPECT_NEAR(slider(8), 6, 1e-9);
     save_png("fader-drag");
-    frame(x, fader_y(6) - 37, kLeft | kShift);  // fine: 6 dB of travel gives 1.2 dB
+    frame(x, fader_y(6) - 37, kLeft | kShift); // fine: 6 dB of travel gives 1.2 dB
     EXPECT_NEAR(slider(8), 7.2, 1e-9);
     frame(x, -500, kLeft);
     EXPECT_NEAR(slider(8), 24, 1e-9);
@@ -124,7 +122,7 @@ TEST_F(EditorInput, WheelSteps) {
         slider(1) = c.mode;
         slider(c.slider) = c.start;
         clear_automation();
-        const double x = c.x_of >= 0 ? knob_x(static_cast<int>(c.x_of))
+        const double x = c.x_of >= 0    ? knob_x(static_cast<int>(c.x_of))
                          : c.x_of == -1 ? p().fin_x + 5
                                         : p().fout_x + 5;
         const double y = c.x_of >= 0 ? knob_y() : 200;
@@ -179,10 +177,10 @@ TEST_F(EditorInput, DoubleClickResetsAsOneGesture) {
 
 TEST_F(EditorInput, AbSlotsAndCopy) {
     slider(2) = 25;
-    click(p().ab_x + 5, header_y());  // A is active: A switches to B
+    click(p().ab_x + 5, header_y()); // A is active: A switches to B
     EXPECT_EQ(p().ab_active, 1);
     slider(2) = -10;
-    click(p().ab_x + p().ab_w + 5, header_y());  // B is active: back to A
+    click(p().ab_x + p().ab_w + 5, header_y()); // B is active: back to A
     EXPECT_EQ(p().ab_active, 0);
     EXPECT_EQ(slider(2), 25);
     EXPECT_EQ(row_values(p(), 1)[1], -10);
@@ -198,7 +196,7 @@ TEST_F(EditorInput, PresetFieldStepsAndOpensTheMenu) {
     p().preset_current = -1;
     slider(2) = 70;
     click(right, header_y());
-    EXPECT_EQ(p().preset_current, 100);  // "Default"
+    EXPECT_EQ(p().preset_current, 100); // "Default"
     EXPECT_EQ(slider(2), 0);
     click(left, header_y());
     EXPECT_EQ(p().preset_current, 106);
@@ -220,7 +218,7 @@ TEST_F(EditorInput, SaveNamesTheFirstFreeUserPresetOrOpensTheSaveMenu) {
     EXPECT_EQ(p().pm_open, 0);
 
     p().name_edit_slot = -1;
-    p().preset_current = 3;  // user preset 1
+    p().preset_current = 3; // user preset 1
     click(p().save_x + 5, header_y());
     EXPECT_EQ(p().pm_open, 2);
     EXPECT_EQ(p().name_edit_slot, -1);
@@ -241,7 +239,7 @@ TEST_F(EditorInput, ModeSelectorThemeDotsHelpAndTitle) {
     }
     click(p().hb_cx, p().hb_cy);
     EXPECT_EQ(p().help_on, 0);
-    click(p().hb_cx + 9, p().hb_cy);  // within 3 r of the button's edge
+    click(p().hb_cx + 9, p().hb_cy); // within 3 r of the button's edge
     EXPECT_EQ(p().help_on, 1);
 
     click(p().pad + 30, header_y());
@@ -257,5 +255,5 @@ TEST_F(EditorInput, HoverLightsTheKnob) {
     save_png("knob-hover");
 }
 
-}  // namespace
-}  // namespace ts::test
+} // namespace
+} // namespace ts::test

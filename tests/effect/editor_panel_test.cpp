@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kThemeNames[] = {"graphite", "console", "instrument"};
 
-uint32_t rgb(double colour) { return static_cast<uint32_t>(colour); }
+uint32_t rgb(double colour) {
+    return static_cast<uint32_t>(colour);
+}
 
 // Distance between two colours, the largest channel difference.
 int colour_distance(uint32_t a, uint32_t b) {
@@ -54,11 +56,11 @@ TEST_F(EditorPanel, LayoutAtFullSize) {
     frame();
     const auto& e = p();
     const std::vector<std::pair<double, double>> expected = {
-        {e.pad, 10},     {e.head_h, 36},  {e.cx0, 62},     {e.cx1, 488},   {e.foot_y, 406},
-        {e.hb_cx, 26},   {e.hb_cy, 418},  {e.ht_x0, 44},   {e.ht_x1, 530}, {e.strip_y, 312},
-        {e.mid_top, 44}, {e.scr_h, 262},  {e.wx, 74},      {e.ww, 402},    {e.wy, 76},
+        {e.pad, 10},     {e.head_h, 36},    {e.cx0, 62},     {e.cx1, 488},     {e.foot_y, 406},
+        {e.hb_cx, 26},   {e.hb_cy, 418},    {e.ht_x0, 44},   {e.ht_x1, 530},   {e.strip_y, 312},
+        {e.mid_top, 44}, {e.scr_h, 262},    {e.wx, 74},      {e.ww, 402},      {e.wy, 76},
         {e.wh, 220},     {e.slot_w, 106.5}, {e.knob_y, 360}, {e.fad_bot, 400}, {e.fad_ft, 74},
-        {e.fad_fb, 370}, {e.fin_x, 10},   {e.fout_x, 496}, {e.pill_y, 8},  {e.mode_x, 312},
+        {e.fad_fb, 370}, {e.fin_x, 10},     {e.fout_x, 496}, {e.pill_y, 8},    {e.mode_x, 312},
         {e.mode_y, 52},  {e.td_x0, 503},
     };
     for (size_t i = 0; i < expected.size(); ++i)
@@ -126,7 +128,7 @@ TEST_F(EditorPanel, VersionIsLeftOutWhenItWouldReachTheAbPill) {
     width = 800 - room - 6;
     frame();
     EXPECT_EQ(version_end(), -1);
-    width = 800 - room + 6;  // beyond the last glyph's side bearing
+    width = 800 - room + 6; // beyond the last glyph's side bearing
     frame();
     EXPECT_EQ(version_end(), end);
 }
@@ -148,7 +150,7 @@ TEST_F(EditorPanel, ThemeColoursAtKnownPoints) {
             {knob0 + 8, static_cast<int>(e.knob_y) + 8, e.tk_kbody},
             {static_cast<int>(e.fin_x) + 4, 200, e.tk_fadbg},
             {static_cast<int>(e.ht_x1) + 5, static_cast<int>(e.hb_cy), e.tk_strip},
-            {static_cast<int>(e.hb_cx), static_cast<int>(e.hb_cy) - 6, e.tk_acc},  // help on
+            {static_cast<int>(e.hb_cx), static_cast<int>(e.hb_cy) - 6, e.tk_acc}, // help on
         };
         for (const auto& pt : points)
             EXPECT_EQ(pixel(pt.x, pt.y), rgb(pt.colour))
@@ -167,9 +169,9 @@ TEST_F(EditorPanel, ValueArcShowsOnlyAwayFromTheDefault) {
         EXPECT_EQ(ring_pixels(k, ring_lo, ring_hi, rgb(p().tk_more)), 0) << k;
         EXPECT_EQ(ring_pixels(k, ring_lo, ring_hi, rgb(p().tk_less)), 0) << k;
     }
-    program->slider[1] = 50;     // Attack above its default: clockwise, tk_more
-    program->slider[2] = 0.5;    // Decay below: tk_less
-    program->slider[0] = 2;      // Time mode: the release knob's arc runs from the start
+    program->slider[1] = 50;  // Attack above its default: clockwise, tk_more
+    program->slider[2] = 0.5; // Decay below: tk_less
+    program->slider[0] = 2;   // Time mode: the release knob's arc runs from the start
     program->slider[6] = 120;
     frame();
     EXPECT_GT(ring_pixels(0, ring_lo, ring_hi, rgb(p().tk_more)), 20);
@@ -190,7 +192,7 @@ TEST_F(EditorPanel, OutBarOnlyAwayFromZeroDecibels) {
     program->slider[7] = 0.04;
     frame();
     EXPECT_EQ(bar_pixels(), 0);
-    program->slider[7] = 12;  // a quarter of the travel above 0 dB, less the cap
+    program->slider[7] = 12; // a quarter of the travel above 0 dB, less the cap
     frame();
     EXPECT_NEAR(bar_pixels(), 296 / 4 - 5, 2);
     program->slider[7] = -6;
@@ -211,7 +213,7 @@ TEST_F(EditorPanel, HelpTopicFollowsTheMouse) {
         {e.cx0 + 10, e.knob_y, 2},
         {e.cx0 + e.slot_w + 10, e.knob_y, 3},
         {e.cx0 + 2 * e.slot_w + 10, e.knob_y, 4},
-        {e.cx0 + 3 * e.slot_w + 10, e.knob_y, 6},  // Scale mode
+        {e.cx0 + 3 * e.slot_w + 10, e.knob_y, 6}, // Scale mode
         {e.fin_x + 5, 200, 10},
         {e.fout_x + 5, 200, 8},
         {e.wx + 20, e.wy + 20, 120},
@@ -225,7 +227,8 @@ TEST_F(EditorPanel, HelpTopicFollowsTheMouse) {
         {e.td_x0, header, 134},
         {e.ab_x - 9, header, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(topic_at(c.x, c.y), c.topic) << c.x << "," << c.y;
+    for (const auto& c : cases)
+        EXPECT_EQ(topic_at(c.x, c.y), c.topic) << c.x << "," << c.y;
     // The longest lines take the small font.
     frame(e.mode_x + 10, e.mode_y + 5);
     save_png("help-long");
@@ -244,7 +247,8 @@ TEST_F(EditorPanel, HelpTopicFollowsTheMouse) {
 TEST_F(EditorPanel, HelpLineLanguageAndSwitch) {
     const auto footer_text = [&] {
         std::vector<uint32_t> pixels;
-        for (int y = static_cast<int>(p().foot_y); y < static_cast<int>(p().foot_y + p().foot_h); ++y)
+        for (int y = static_cast<int>(p().foot_y); y < static_cast<int>(p().foot_y + p().foot_h);
+             ++y)
             for (int x = static_cast<int>(p().ht_x0); x < static_cast<int>(p().ht_x1); ++x)
                 pixels.push_back(pixel(x, y));
         return pixels;
@@ -297,5 +301,5 @@ TEST_F(EditorPanel, CursorFollowsHoverAndDrag) {
     EXPECT_EQ(program->cursor_id, 32512);
 }
 
-}  // namespace
-}  // namespace ts::test
+} // namespace
+} // namespace ts::test
