@@ -16,6 +16,7 @@ void TransientSculpt_Program::section_gfx() {
     setup_scale_and_fonts();
     setup_theme();
     setup_layout();
+    read_mouse();
     about_input();
     menu_input();
     panel_input();

@@ -75,13 +75,35 @@ public:
     void setup_scale_and_fonts();
     void setup_theme();
     void setup_layout();
-    void panel_input();  // hover, presses, drags, wheel, release
+    void read_mouse();   // mx, my, mb, press: before any overlay takes the mouse
+    void panel_input();  // title press, hover, presses, drags, wheel, release
     void draw_header();  // background and header
     void draw_mode_selector();
     void draw_knobs();
     void draw_faders();
     void draw_footer();  // help button and help line
     void choose_cursor();
+    // Every parameter change of the editor: limit and snap, then announce it to the host
+    // as part of a gesture; end_edit closes the gesture.
+    void set_parameter(double p, double value);
+    void end_edit(double p);
+    double snap_parameter(double p, double value);      // limited to the range, on the step
+    double parameter_position(double p, double value);  // 0..1 on the control's scale
+    double parameter_at(double p, double t);        // the value at position t
+    double knob_parameter(double k);                // parameter shown by knob slot 0..3
+    double control_parameter(double id);            // knob 1..4, fader 41 IN / 42 OUT
+    bool user_preset_current();
+    void update_hover();
+    void panel_press();
+    void header_press();
+    void start_drag(double id);
+    void drag_step();
+    void wheel_step();
+    void draw_knob(double k);
+    void draw_fader(double x, double id);
+    double help_topic();
+    // Opens the preset menu on a category: 1 Factory, 2 User.
+    void open_preset_menu(double category);
     // Hit display.
     void draw_hit_display();
     // Preset menu, save menu, delete confirmation and About box.
