@@ -43,9 +43,9 @@ void TransientSculpt_Program::draw_fader(double x, double id) {
     ts::call(*this, jsfx::gfx_rect, xc - r, fad_ft, 2 * r, fad_fb - fad_ft);
     const double yv = y_of(value);
     if (std::fabs(value) > 0.05) {
-        const double y0 = y_of(0);
+        const double y_zero = y_of(0);
         set_colour(tk_out);
-        ts::call(*this, jsfx::gfx_rect, xc - r, std::min(y0, yv), 2 * r, std::fabs(yv - y0));
+        ts::call(*this, jsfx::gfx_rect, xc - r, std::min(y_zero, yv), 2 * r, std::fabs(yv - y_zero));
     }
 
     // Cap: an outline box one pixel larger, the face, and the line across it at the value.
