@@ -141,7 +141,7 @@ const jsfx::Literal kLiterals[kLiteralCount] = {
     L("Copyright (c) Velmar. All rights reserved."),
     L("Бесплатно для любых проектов, без каких-либо гарантий."),
     L("Free to use in any project, without warranty of any kind."),
-    L("www.velmar.example"),
+    L("https://velmar.example/transient-sculpt"),
     L("Messenger: @velmar_support"),
     L("E-mail: support@velmar.example"),
     L("Язык подсказок"),

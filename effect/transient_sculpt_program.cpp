@@ -44,7 +44,8 @@ TransientSculpt_Program::TransientSculpt_Program()
       ts::AudioVariables(),
       ts::ParameterVariables(),
       ts::StateVariables(),
-      ts::EditorVariables() {}
+      ts::EditorVariables(),
+      ts::MenuVariables() {}
 
 TransientSculpt_Program::~TransientSculpt_Program() = default;
 

@@ -15,4 +15,5 @@ void TransientSculpt_Program::reset_variables() {
     static_cast<ts::ParameterVariables&>(*this) = {};
     static_cast<ts::StateVariables&>(*this) = {};
     static_cast<ts::EditorVariables&>(*this) = {};
+    static_cast<ts::MenuVariables&>(*this) = {};
 }
