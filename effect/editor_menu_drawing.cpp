@@ -2,6 +2,8 @@
 // and under the About box.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "effect/gfx_call.h"
 #include "effect/literals.h"
@@ -31,6 +33,42 @@ void TransientSculpt_Program::user_preset_label(double user, double dest) {
     if (name && !name->empty()) return;
     double format = ts::kLitUserFormat, number = std::floor(user + 0.00001) + 1;
     ts::call(*this, jsfx::sprintf, dest, format, number);
+}
+
+void TransientSculpt_Program::fit_name(double name, double text, double format, double max_width) {
+    std::string* stored = jsfx::write_string(*this, name);
+    if (!stored) return;
+    const std::string full = *stored;
+    const auto make_text = [&](const std::string& shown) {
+        *jsfx::write_string(*this, name) = shown;
+        if (format > 0)
+            ts::call(*this, jsfx::sprintf, text, format, name);
+        else
+            *jsfx::write_string(*this, text) = shown;
+        double tw = 0, th = 0;
+        jsfx::gfx_measurestr(*this, &text, &tw, &th);
+        return tw <= max_width;
+    };
+    if (make_text(full)) return;
+    // Keep the longest run of whole characters that fits with an ellipsis after it.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i < full.size(); ++i)
+        if ((static_cast<unsigned char>(full[i]) & 0xC0) != 0x80) ends.push_back(i);
+    const auto shortened = [&](size_t keep) {
+        std::string shown = full.substr(0, keep);
+        while (!shown.empty() && shown.back() == ' ')
+            shown.pop_back();
+        return shown + "\u2026";
+    };
+    size_t low = 0, high = ends.size(); // ends[0, low) fit; high: first known not to fit
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (make_text(shortened(ends[mid])))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    make_text(shortened(low > 0 ? ends[low - 1] : 0));
 }
 
 void TransientSculpt_Program::dialog_box(double x, double y, double w, double h) {
@@ -75,8 +113,8 @@ void TransientSculpt_Program::draw_menus() {
 void TransientSculpt_Program::draw_save_menu() {
     dialog_box(sm_x, sm_y - 3 * r, pm_sw, 2 * pm_rh + 6 * r);
     user_preset_label(preset_current - snap_user, ts::kStrNameLabel);
-    double format = ts::kLitReplaceFormat;
-    ts::call(*this, jsfx::sprintf, ts::kStrPmLabel2, format, ts::kStrNameLabel);
+    ts::call(*this, jsfx::gfx_setfont, kMenuFont);
+    fit_name(ts::kStrNameLabel, ts::kStrPmLabel2, ts::kLitReplaceFormat, pm_sw - 24 * r);
     menu_row(sm_x, sm_y, pm_sw, ts::kStrPmLabel2, equal(pm_hit_s, 0), false, false);
     menu_row(sm_x, sm_y + pm_rh, pm_sw, ts::kLitSaveAsNew, equal(pm_hit_s, 1), false,
              first_free_user_preset() < 0);
@@ -89,9 +127,9 @@ void TransientSculpt_Program::draw_confirmation() {
     dialog_box(cf_x, cf_y, cf_w, cf_h);
 
     user_preset_label(pm_del, ts::kStrNameLabel);
-    double format = russian ? ts::kLitDeleteQuestionRu : ts::kLitDeleteQuestion;
-    ts::call(*this, jsfx::sprintf, ts::kStrPmLabel2, format, ts::kStrNameLabel);
     ts::call(*this, jsfx::gfx_setfont, kMenuFont);
+    fit_name(ts::kStrNameLabel, ts::kStrPmLabel2,
+             russian ? ts::kLitDeleteQuestionRu : ts::kLitDeleteQuestion, cf_w - 24 * r);
     set_colour(tk_keytxthot);
     gfx_x = cf_x + 14 * r;
     gfx_y = cf_y + 12 * r;
@@ -171,6 +209,8 @@ void TransientSculpt_Program::draw_preset_menu() {
         } else if (i < pm_un) {
             const double user = jsfx::mem_at(*this, pm_ulist + i);
             user_preset_label(user, ts::kStrPmLabel);
+            ts::call(*this, jsfx::gfx_setfont, kMenuFont);
+            fit_name(ts::kStrPmLabel, ts::kStrPmLabel, 0, pmr_w - 42 * r);
             // The name stops short of the delete icon, hovered or not.
             menu_row(pm_rx, y, pmr_w, ts::kStrPmLabel, highlighted,
                      equal(current, snap_user + user), false, pm_rx + pmr_w - 24 * r);
@@ -183,6 +223,8 @@ void TransientSculpt_Program::draw_preset_menu() {
                 double format = ts::kLitPresetsFullFormat;
                 ts::call(*this, jsfx::sprintf, ts::kStrPmLabel, format, num_user);
             }
+            ts::call(*this, jsfx::gfx_setfont, kMenuFont);
+            fit_name(ts::kStrPmLabel, ts::kStrPmLabel, 0, pmr_w - 24 * r);
             menu_row(pm_rx, y, pmr_w, ts::kStrPmLabel, highlighted, false, free_user < 0);
             if (pm_un > 0) {
                 set_colour(tk_rule);

@@ -138,7 +138,7 @@ const jsfx::Literal kLiterals[kLiteralCount] = {
     // About box and window size, Russian before English
     L("Длина и форма ударов барабанов: атака, тело, хвост."),
     L("Length and shape of drum hits: attack, body, tail."),
-    L("Copyright (c) Velmar. All rights reserved."),
+    L("Copyright © Velmar. All rights reserved."),
     L("Бесплатно для любых проектов, без каких-либо гарантий."),
     L("Free to use in any project, without warranty of any kind."),
     L("https://velmar.example/transient-sculpt"),

@@ -93,6 +93,9 @@ public:
     void setup_about_layout();  // About box geometry, the web site line measured
     void update_preset_list();  // user presets listed, rows, visible rows, scroll, list top
     void user_preset_label(double user, double dest);  // stored name, or "User <user + 1>"
+    // Shortens the name (whole characters, then an ellipsis) until the text made from it,
+    // by the format (0: the name itself), fits max_width in the current font.
+    void fit_name(double name, double text, double format, double max_width);
     void dialog_box(double x, double y, double w, double h);
     // The label is clipped at text_end (0: 6 r before the row's end).
     void menu_row(double x, double y, double w, double label, bool highlighted, bool current,

@@ -164,10 +164,15 @@ TEST_P(PresetMenu, UserPresetsLoadAndDeleteOnlyAfterConfirmation) {
     frame();
     EXPECT_EQ(row_cell(p(), 2 + 1, 0), 1);
 
-    ask_to_delete(1);
+    // A name too long for the question is shortened, the question kept whole.
+    ask_to_delete(3);
+    const std::string question = text(p(), kStrPmLabel2);
+    EXPECT_EQ(question.rfind("Delete preset \"A preset name", 0), 0u) << question;
+    EXPECT_TRUE(question.ends_with("\u2026\"?")) << question;
+    save_png("delete_confirmation_long" + suffix());
     click(p().cf_cx + 4, p().cf_by + 4); // Cancel
     EXPECT_EQ(p().pm_open, 0);
-    EXPECT_EQ(row_cell(p(), 2 + 1, 0), 1);
+    EXPECT_EQ(row_cell(p(), 2 + 3, 0), 1);
 
     p().help_lang = 1;
     ask_to_delete(1);
@@ -252,7 +257,11 @@ TEST_P(PresetMenu, AFullBankDisablesSavingAsNew) {
     const double last = p().pm_n - 1;
     frame(list_x(), list_y(last));
     EXPECT_EQ(p().pm_n, 99);
-    EXPECT_EQ(text(p(), kStrPmLabel), "98 presets: delete one first");
+    // Shortened only where the list column is too narrow for it.
+    const std::string full = "98 presets: delete one first", shown = text(p(), kStrPmLabel);
+    EXPECT_TRUE(shown == full ||
+                (shown.ends_with("\u2026") && full.starts_with(shown.substr(0, shown.size() - 3))))
+        << shown;
     const double x = p().pm_rx, y = list_y(last) - p().pm_rh / 2, w = p().pmr_w, h = p().pm_rh;
     EXPECT_GT(count_near(x, y + 1, w, h - 2, p().tk_cdis, 8), 0);
     EXPECT_EQ(count_near(x, y + 1, w, h - 2, p().tk_keytxt, 8), 0);
