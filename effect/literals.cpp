@@ -138,10 +138,10 @@ const jsfx::Literal kLiterals[kLiteralCount] = {
     // About box and window size, Russian before English
     L("Длина и форма ударов барабанов: атака, тело, хвост."),
     L("Length and shape of drum hits: attack, body, tail."),
-    L("Copyright (c) Velmar. All rights reserved."),
+    L("Copyright © Velmar. All rights reserved."),
     L("Бесплатно для любых проектов, без каких-либо гарантий."),
     L("Free to use in any project, without warranty of any kind."),
-    L("www.velmar.example"),
+    L("https://velmar.example/transient-sculpt"),
     L("Messenger: @velmar_support"),
     L("E-mail: support@velmar.example"),
     L("Язык подсказок"),

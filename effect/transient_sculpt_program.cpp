@@ -46,7 +46,8 @@ TransientSculpt_Program::TransientSculpt_Program()
       ts::StateVariables(),
       ts::EditorVariables(),
       ts::HitVariables(),
-      ts::NameEntryVariables() {}
+      ts::NameEntryVariables(),
+      ts::MenuVariables() {}
 
 TransientSculpt_Program::~TransientSculpt_Program() = default;
 

@@ -10,6 +10,7 @@
 #include "effect/editor_variables.h"
 #include "effect/hit_variables.h"
 #include "effect/name_entry_variables.h"
+#include "effect/menu_variables.h"
 #include "effect/parameter_variables.h"
 #include "effect/state_variables.h"
 #include "runtime/program.h"
@@ -20,7 +21,8 @@ class TransientSculpt_Program : public jsfx::Program,
                                 public ts::StateVariables,
                                 public ts::EditorVariables,
                                 public ts::HitVariables,
-                                public ts::NameEntryVariables {
+                                public ts::NameEntryVariables,
+                                public ts::MenuVariables {
 public:
     TransientSculpt_Program();
     ~TransientSculpt_Program() override;
@@ -102,8 +104,6 @@ public:
     void draw_knob(double k);
     void draw_fader(double x, double id);
     double help_topic();
-    // Opens the preset menu on a category: 1 Factory, 2 User.
-    void open_preset_menu(double category);
     // Hit display.
     void draw_hit_display();
     // Preset menu, save menu, delete confirmation and About box.
@@ -111,6 +111,24 @@ public:
     void menu_input();
     void draw_menus();
     void draw_about();
+    void open_preset_menu(double category);  // 1 Factory, 2 User
+    void setup_menu_layout();   // menu and confirmation geometry
+    void setup_about_layout();  // About box geometry, the web site line measured
+    void update_preset_list();  // user presets listed, rows, visible rows, scroll, list top
+    void user_preset_label(double user, double dest);  // stored name, or "User <user + 1>"
+    // Shortens the name (whole characters, then an ellipsis) until the text made from it,
+    // by the format (0: the name itself), fits max_width in the current font.
+    void fit_name(double name, double text, double format, double max_width);
+    void dialog_box(double x, double y, double w, double h);
+    // The label is clipped at text_end (0: 6 r before the row's end).
+    void menu_row(double x, double y, double w, double label, bool highlighted, bool current,
+                  bool disabled, double text_end = 0);
+    void draw_save_menu();
+    void draw_confirmation();
+    void draw_preset_menu();
+    void draw_delete_icon(double bx, double by);
+    void draw_about_row_label(double text, double y);  // right-aligned before the buttons
+    void draw_about_button(double text, double x, double y, double w, bool selected, bool hot);
     // Name entry dialog: keys and the hidden mouse at the top of the frame; the dialog,
     // its mouse and the end of a save at the end.
     void name_entry_begin_frame();

@@ -17,4 +17,5 @@ void TransientSculpt_Program::reset_variables() {
     static_cast<ts::EditorVariables&>(*this) = {};
     static_cast<ts::HitVariables&>(*this) = {};
     static_cast<ts::NameEntryVariables&>(*this) = {};
+    static_cast<ts::MenuVariables&>(*this) = {};
 }

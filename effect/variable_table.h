@@ -23,7 +23,7 @@ constexpr int compare_names(const char* a, const char* b) {
 inline constexpr size_t kNamedVariableCount = kAudioNames.size() + kParameterNames.size() +
                                               kStateNames.size() +
                                               kEditorNames.size() + kHitNames.size() +
-                                              kNameEntryNames.size();
+                                              kNameEntryNames.size() + kMenuNames.size();
 
 constexpr std::array<NamedVariable, kNamedVariableCount> make_variable_table() {
     std::array<NamedVariable, kNamedVariableCount> table{};
@@ -34,6 +34,7 @@ constexpr std::array<NamedVariable, kNamedVariableCount> make_variable_table() {
     for (const auto& v : kEditorNames) table[n++] = {v.name, v.variable};
     for (const auto& v : kHitNames) table[n++] = {v.name, v.variable};
     for (const auto& v : kNameEntryNames) table[n++] = {v.name, v.variable};
+    for (const auto& v : kMenuNames) table[n++] = {v.name, v.variable};
     std::sort(table.begin(), table.end(), [](const NamedVariable& a, const NamedVariable& b) {
         return compare_names(a.name, b.name) < 0;
     });

@@ -47,7 +47,7 @@ class EditorTest : public EffectState {
         p.mouse_y = mouse_y;
         p.mouse_cap = cap;
         p.mouse_wheel += wheel;
-        p.gfx_host_resize = 1;
+        p.gfx_host_resize = host_resize;
         p.gfx_zoom = zoom * content_scale;
         p.gfx_zoom_os = content_scale;
         const double s = pixel_scale;
@@ -87,6 +87,7 @@ class EditorTest : public EffectState {
     std::unique_ptr<TransientSculpt_Program> program;
     double now = 1000.0;
     double width = 550, height = 440, zoom = 1, content_scale = 1, pixel_scale = 1;
+    double host_resize = 1;  // 0: a host that sizes the window itself
 };
 
 }  // namespace ts::test
