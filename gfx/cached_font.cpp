@@ -9,6 +9,7 @@ namespace jsfx::raster {
 
 bool CachedFont::set_from_system_font(SystemFontHandle font, int flags) {
     glyphs_.clear();
+    ascii_.fill(nullptr);
     font_ = std::move(font);
     flags_ = flags;
     metrics_ = font_ ? system_font_metrics(*font_) : SystemFontMetrics{};

@@ -58,13 +58,16 @@ void reference_composite(const CoverageAccumulator& acc, Bitmap& bmp, Pixel colo
     }
 }
 
-TEST(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
-    constexpr int kW = 301, kH = 64;
+// Both widths: rows of up to 64 and of more than 64 blocks of skipped cells.
+class CoverageRunsTest : public testing::TestWithParam<int> {};
+
+TEST_P(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
+    const int kW = GetParam(), kH = 64;
     Lcg rng;
     Path path;
     // Discs, rounded rectangles (long interior runs), thin lines and shapes past the
     // borders, far apart so that rows hold long empty gaps.
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40 * (kW / 300); ++i) {
         disc_path(path, rng.uniform(-10, kW + 10), rng.uniform(-5, kH + 5), rng.uniform(0.3, 12));
         rrect_path(path, rng.uniform(-20, kW), rng.uniform(-5, kH), rng.uniform(1, 90),
                    rng.uniform(1, 20), rng.uniform(0, 6));
@@ -104,6 +107,8 @@ TEST(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, CoverageRunsTest, testing::Values(301, 2301));
 
 } // namespace
 } // namespace jsfx
