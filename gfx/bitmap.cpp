@@ -70,9 +70,11 @@ void Bitmap::clear_outside(Pixel colour, int x0, int y0, int x1, int y1) {
 }
 
 // Blocks of eight pixels, which the compiler turns into vector stores (a plain fill loop
-// it leaves scalar).
+// it leaves scalar), from a 16-byte boundary so that no store straddles a cache line.
 void fill_pixels(Pixel* dest, long long n, Pixel colour) {
     long long i = 0;
+    for (; i < n && reinterpret_cast<uintptr_t>(dest + i) % 16 != 0; ++i)
+        dest[i] = colour;
     for (; i + 8 <= n; i += 8)
         for (int j = 0; j < 8; ++j)
             dest[i + j] = colour;

@@ -114,6 +114,10 @@ template <int Mode> void blend_run(raster::Pixel* out, int n, raster::Pixel colo
         raster::fill_pixels(out, n, colour);
         return;
     }
+    // Single pixels up to a 16-byte boundary: no block then straddles a cache line.
+    for (; n > 0 && reinterpret_cast<uintptr_t>(out) % 16 != 0; ++out, --n) {
+        *out = Mode == 0 ? copy_pixel(*out, colour, a) : add_pixel(*out, colour, a);
+    }
     const int blocked = n & ~3;
     if (blocked > 0) {
         auto* bytes = reinterpret_cast<uint8_t*>(out);
