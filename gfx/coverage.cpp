@@ -78,8 +78,19 @@ inline void copy_blocks(uint8_t* bytes, const uint8_t* end, raster::Pixel colour
     const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
     const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - a));
     const __m128i zero = _mm_setzero_si128();
+    // Shapes mostly lie on flat backgrounds: a block equal to the one before gets the
+    // same result without the arithmetic. The first block never matches.
+    __m128i last_in = _mm_setzero_si128(), last_out = _mm_setzero_si128();
+    if (bytes != end) {
+        last_in = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                                _mm_set1_epi8(-1));
+    }
     for (; bytes != end; bytes += 16) {
         const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, last_in)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), last_out);
+            continue;
+        }
         const __m128i up = _mm_subs_epu8(p, c), down = _mm_subs_epu8(c, p);
         const __m128i d = _mm_or_si128(up, down);
         // d in the high byte of a 16-bit lane: the high half of d 256 keep is d keep / 256.
@@ -89,6 +100,8 @@ inline void copy_blocks(uint8_t* bytes, const uint8_t* end, raster::Pixel colour
         const __m128i out =
             _mm_adds_epu8(_mm_subs_epu8(p, _mm_min_epu8(e, up)), _mm_min_epu8(e, down));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), out);
+        last_in = p;
+        last_out = out;
     }
 #else
     uint8_t c[16];

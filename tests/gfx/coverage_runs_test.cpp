@@ -74,10 +74,13 @@ TEST_P(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
         line_path(path, rng.uniform(0, kW), rng.uniform(0, kH), rng.uniform(0, kW),
                   rng.uniform(0, kH), rng.uniform(0.5, 2.0), i % 3);
     }
+    // Noise on even rows; flat colour with odd pixels on odd rows (blocks repeat there).
     Bitmap background(kW, kH);
-    for (int y = 0; y < kH; ++y)
+    for (int y = 0; y < kH; ++y) {
+        const Pixel flat = rng.next();
         for (int x = 0; x < kW; ++x)
-            background.at(x, y) = rng.next();
+            background.at(x, y) = y % 2 == 0 || rng.next() % 23 == 0 ? rng.next() : flat;
+    }
 
     for (const Pixel colour : {0xFF00FF80u, 0x80E0A020u, 0x00000000u, 0xFFFFFFFFu}) {
         for (const float alpha : {1.0f, 0.7f, 0.25f, 2.0f}) {
