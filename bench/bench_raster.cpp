@@ -302,12 +302,13 @@ void editor_mix(benchmark::State& state) {
                                          "No preset"};
     for (size_t i = 0; i < std::size(kTexts); ++i)
         p.slots[i + 1] = std::make_unique<std::string>(kTexts[i]);
-    // A decaying hit: upper and lower outline per pixel column.
+    // A decaying hit: the upper and lower outline (per-column peaks) of the output, a
+    // few pixels from one column to the next as in the editor.
     std::vector<double> upper(kColumns + 1), lower(kColumns + 1);
     for (int x = 0; x <= kColumns; ++x) {
         const double env = 150 * std::exp(-x / 180.0) + 4;
-        upper[static_cast<size_t>(x)] = kWaveY - env * std::fabs(std::sin(x * 0.21)) - 1;
-        lower[static_cast<size_t>(x)] = kWaveY + env * std::fabs(std::cos(x * 0.17)) + 1;
+        upper[static_cast<size_t>(x)] = kWaveY - env * (0.9 + 0.1 * std::sin(x * 0.7)) - 1;
+        lower[static_cast<size_t>(x)] = kWaveY + env * (0.9 + 0.1 * std::cos(x * 0.5)) + 1;
     }
     for (auto _ : state) {
         ctx.begin_frame(p, kWidth, kHeight, 2.0);
