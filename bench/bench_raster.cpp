@@ -297,9 +297,9 @@ void editor_mix(benchmark::State& state) {
     p.gfx_hq = 1;
     p.gfx_clear = 0;
     p.slots[0] = std::make_unique<std::string>(kFace);
-    static const char* const kTexts[] = {"TRANSIENT SCULPT", "ATTACK", "DECAY", "SUSTAIN",
-                                         "RELEASE", "12.0 ms", "-3.5 dB", "Copy to B", "Save",
-                                         "No preset"};
+    static const char* const kTexts[] = {
+        "TRANSIENT SCULPT", "ATTACK",  "DECAY",     "SUSTAIN", "RELEASE",
+        "12.0 ms",          "-3.5 dB", "Copy to B", "Save",    "No preset"};
     for (size_t i = 0; i < std::size(kTexts); ++i)
         p.slots[i + 1] = std::make_unique<std::string>(kTexts[i]);
     // A decaying hit: the upper and lower outline (per-column peaks) of the output, a
@@ -327,8 +327,9 @@ void editor_mix(benchmark::State& state) {
         set_pen(p, 0xE0B050, 0.8);
         for (const std::vector<double>* edge : {&upper, &lower})
             for (int x = 1; x <= kColumns; ++x)
-                call(gfx_line, p, {kWaveX + x - 1, (*edge)[static_cast<size_t>(x - 1)],
-                                   kWaveX + x, (*edge)[static_cast<size_t>(x)]});
+                call(gfx_line, p,
+                     {kWaveX + x - 1, (*edge)[static_cast<size_t>(x - 1)], kWaveX + x,
+                      (*edge)[static_cast<size_t>(x)]});
         for (int k = 0; k < 4; ++k) {
             const double cx = std::floor(kPanelX + (k + 0.5) * kPanelW / 4), cy = 670;
             const double a0 = 5 * kPi / 4, a1 = a0 + 3 * kPi / 2, value = a0 + 1.2 + 0.7 * k;
@@ -341,8 +342,9 @@ void editor_mix(benchmark::State& state) {
             set_pen(p, 0xECEEF2);
             for (int i = 0; i < 4; ++i) {
                 const double w = (i - 1.5) * 0.5, s = std::sin(value), c = -std::cos(value);
-                call(gfx_line, p, {cx + 10 * s - c * w, cy + 10 * c + s * w, cx + 36 * s - c * w,
-                                   cy + 36 * c + s * w, 1});
+                call(gfx_line, p,
+                     {cx + 10 * s - c * w, cy + 10 * c + s * w, cx + 36 * s - c * w,
+                      cy + 36 * c + s * w, 1});
             }
         }
         for (int i = 0; i < 3; ++i) {
@@ -539,9 +541,8 @@ int main(int argc, char** argv) {
         const double cairo = mean_of(reporter.values(std::string("cairo/") + kind, real_time));
         if (ours > 0 && cairo > 0) std::printf("ratio %s %.3f\n", kind, ours / cairo);
     }
-    const double mix = mean_of(reporter.values("ours/editor_mix", [](const RunCollector::Run& r) {
-        return r.GetAdjustedRealTime();
-    }));
+    const double mix = mean_of(reporter.values(
+        "ours/editor_mix", [](const RunCollector::Run& r) { return r.GetAdjustedRealTime(); }));
     if (mix > 0) std::printf("ratio editor_mix %.3f\n", mix / 16667.0); // microseconds
     return 0;
 }

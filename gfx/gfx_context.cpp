@@ -134,8 +134,8 @@ void GfxContext::touch_target(Program& p, raster::Bitmap* bitmap) {
     touch_target_covering(p, bitmap, 0, 0, 0, 0);
 }
 
-void GfxContext::touch_target_covering(Program& p, raster::Bitmap* bitmap, int x0, int y0,
-                                       int x1, int y1) {
+void GfxContext::touch_target_covering(Program& p, raster::Bitmap* bitmap, int x0, int y0, int x1,
+                                       int y1) {
     if (!bitmap) return;
     ++generations[bitmap];
     if (bitmap == &framebuffer && !framebuffer_touched) {

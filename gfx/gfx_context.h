@@ -105,8 +105,7 @@ public:
     void touch_target(Program& p, raster::Bitmap* bitmap);
     // touch_target for a caller about to cover [x0, x1) x [y0, y1) with opaque pixels:
     // a clear it triggers skips that rectangle.
-    void touch_target_covering(Program& p, raster::Bitmap* bitmap, int x0, int y0, int x1,
-                               int y1);
+    void touch_target_covering(Program& p, raster::Bitmap* bitmap, int x0, int y0, int x1, int y1);
     uint64_t generation(const raster::Bitmap* bitmap) const;
     // Adds a path to the coverage batch with the pen style, compositing a batch of
     // another style or target first.

@@ -89,7 +89,8 @@ double gfx_rect(Program& p, int argc, double* const* argv) {
     // followed by a full-window background rectangle) can leave them out.
     if (mode == raster::kBlendCopy && raster::opacity_weight(alpha) == raster::kFullWeight) {
         const long long x1 = static_cast<long long>(x) + w, y1 = static_cast<long long>(y) + h;
-        p.gfx_context->touch_target_covering(p, target, x, y, static_cast<int>(std::min<long long>(x1, INT_MAX)),
+        p.gfx_context->touch_target_covering(p, target, x, y,
+                                             static_cast<int>(std::min<long long>(x1, INT_MAX)),
                                              static_cast<int>(std::min<long long>(y1, INT_MAX)));
     } else {
         p.gfx_context->touch_target(p, target);

@@ -48,7 +48,8 @@ TEST(Bitmap, ClearOutsideKeepsOnlyTheRectangle) {
     struct Keep {
         int x0, y0, x1, y1;
     };
-    const Keep cases[] = {{3, 2, 9, 5}, {-4, -1, 20, 3}, {0, 4, 15, 12}, {5, 5, 5, 9}, {8, 8, 2, 2}};
+    const Keep cases[] = {
+        {3, 2, 9, 5}, {-4, -1, 20, 3}, {0, 4, 15, 12}, {5, 5, 5, 9}, {8, 8, 2, 2}};
     const Pixel old = make_pixel(1, 2, 3, 4), colour = make_pixel(200, 100, 50, 0);
     for (const Keep& k : cases) {
         for (int layout = 0; layout < 3; ++layout) {

@@ -159,8 +159,8 @@ TEST(GfxContext, FirstRectangleDrawsOverTheClear) {
         double x, y, w, h, filled, alpha, mode;
     };
     const Case cases[] = {
-        {1, 1, 4, 3, 1, 1, 0},    {-3, -2, 20, 4, 1, 1, 0}, {2, 3, 9, 9, 1, 1, 0},
-        {1, 1, 4, 3, 1, 0.5, 0},  {1, 1, 4, 3, 1, 1, 1},    {1, 1, 4, 3, 0, 1, 0},
+        {1, 1, 4, 3, 1, 1, 0},      {-3, -2, 20, 4, 1, 1, 0}, {2, 3, 9, 9, 1, 1, 0},
+        {1, 1, 4, 3, 1, 0.5, 0},    {1, 1, 4, 3, 1, 1, 1},    {1, 1, 4, 3, 0, 1, 0},
         {1, 1, 4, 3, 1, 1.5, 0x60}, // mode 0x60 is copy
     };
     const jsfx::raster::Pixel clear = 0x00402010u, pen = 0xFF80C0E0u;
@@ -178,12 +178,12 @@ TEST(GfxContext, FirstRectangleDrawsOverTheClear) {
         want.clear(clear);
         if (c.filled > 0.5)
             jsfx::raster::fill_rect(want, static_cast<int>(c.x), static_cast<int>(c.y),
-                              static_cast<int>(c.w), static_cast<int>(c.h), pen,
-                              static_cast<float>(c.alpha), jsfx::blend_mode(p));
+                                    static_cast<int>(c.w), static_cast<int>(c.h), pen,
+                                    static_cast<float>(c.alpha), jsfx::blend_mode(p));
         else
             jsfx::raster::draw_rect(want, static_cast<int>(c.x), static_cast<int>(c.y),
-                              static_cast<int>(c.w) - 1, static_cast<int>(c.h) - 1, pen,
-                              static_cast<float>(c.alpha), jsfx::blend_mode(p));
+                                    static_cast<int>(c.w) - 1, static_cast<int>(c.h) - 1, pen,
+                                    static_cast<float>(c.alpha), jsfx::blend_mode(p));
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x)
                 ASSERT_EQ(p.pixel(x, y), want.at(x, y))
