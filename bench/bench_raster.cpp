@@ -1,13 +1,16 @@
 // The coverage rasterizer and the cached font against Cairo on a busy editor-like frame:
 // the same shapes, colour and opacity (source-over) drawn into same-size bitmaps, in the
-// same run. After the benchmark table one line per shape kind gives
-// "ratio <kind> <ours / cairo>" from the measured real times per iteration.
+// same run. After the benchmark table one line per shape kind (and the frame's fixed
+// cost) gives "ratio <kind> <ours / cairo>" from the measured real times per iteration,
+// and "ratio editor_mix <time / 16.67 ms>" puts one editor-like frame against the
+// editor's 60 frames per second.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "gfx/primitives.h"
 #include "gfx/raster.h"
 #include "gfx/system_font.h"
+#include "gfx/text.h"
 #include "runtime/program.h"
 #include "tests/support/test_program.h"
 
@@ -261,6 +265,104 @@ void our_frame(benchmark::State& state) {
     }
 }
 
+// A built-in called as translated code calls it: argument pointers on the stack.
+template <size_t N>
+double call(double (*fn)(Program&, int, double* const*), Program& p, const double (&args)[N]) {
+    double values[N];
+    double* pointers[N];
+    for (size_t i = 0; i < N; ++i) {
+        values[i] = args[i];
+        pointers[i] = &values[i];
+    }
+    return fn(p, static_cast<int>(N), pointers);
+}
+
+void set_pen(Program& p, uint32_t rgb, double alpha = 1.0) {
+    p.gfx_r = ((rgb >> 16) & 255) / 255.0;
+    p.gfx_g = ((rgb >> 8) & 255) / 255.0;
+    p.gfx_b = (rgb & 255) / 255.0;
+    p.gfx_a = alpha;
+}
+
+// One frame of the editor at content scale 2 (1100 x 880), its calls in its order and
+// mix: background and header, rounded boxes, the hit display's two outlines (1600 short
+// antialiased lines), four knobs of six arcs each with pointer lines, three theme dots
+// and 40 labels.
+void editor_mix(benchmark::State& state) {
+    constexpr double kPanelX = 40, kPanelW = kWidth - 80, kWaveX = 60, kWaveY = 330;
+    constexpr int kColumns = 800;
+    FrameProgram p;
+    GfxContext ctx;
+    p.gfx_context = &ctx;
+    p.gfx_hq = 1;
+    p.gfx_clear = 0;
+    p.slots[0] = std::make_unique<std::string>(kFace);
+    static const char* const kTexts[] = {
+        "TRANSIENT SCULPT", "ATTACK",  "DECAY",     "SUSTAIN", "RELEASE",
+        "12.0 ms",          "-3.5 dB", "Copy to B", "Save",    "No preset"};
+    for (size_t i = 0; i < std::size(kTexts); ++i)
+        p.slots[i + 1] = std::make_unique<std::string>(kTexts[i]);
+    // A decaying hit: the upper and lower outline (per-column peaks) of the output, a
+    // few pixels from one column to the next as in the editor.
+    std::vector<double> upper(kColumns + 1), lower(kColumns + 1);
+    for (int x = 0; x <= kColumns; ++x) {
+        const double env = 150 * std::exp(-x / 180.0) + 4;
+        upper[static_cast<size_t>(x)] = kWaveY - env * (0.9 + 0.1 * std::sin(x * 0.7)) - 1;
+        lower[static_cast<size_t>(x)] = kWaveY + env * (0.9 + 0.1 * std::cos(x * 0.5)) + 1;
+    }
+    for (auto _ : state) {
+        ctx.begin_frame(p, kWidth, kHeight, 2.0);
+        call(gfx_setfont, p, {1, 0, 18});
+        set_pen(p, 0x222328);
+        call(gfx_rect, p, {0, 0, kWidth, kHeight});
+        set_pen(p, 0x2B2D33);
+        call(gfx_rect, p, {0, 0, kWidth, 80});
+        set_pen(p, 0x18191D);
+        call(gfx_hq_rrect, p, {kPanelX, 100, kPanelW, 440, 12});
+        set_pen(p, 0x1C1D21);
+        call(gfx_hq_rrect, p, {kPanelX, 560, kPanelW, 220, 12});
+        set_pen(p, 0x3A3B42);
+        call(gfx_hq_rrect, p, {kWidth - 300, 20, 120, 40, 20});
+        call(gfx_hq_rrect, p, {kWidth - 170, 20, 120, 40, 20});
+        set_pen(p, 0xE0B050, 0.8);
+        for (const std::vector<double>* edge : {&upper, &lower})
+            for (int x = 1; x <= kColumns; ++x)
+                call(gfx_line, p,
+                     {kWaveX + x - 1, (*edge)[static_cast<size_t>(x - 1)], kWaveX + x,
+                      (*edge)[static_cast<size_t>(x)]});
+        for (int k = 0; k < 4; ++k) {
+            const double cx = std::floor(kPanelX + (k + 0.5) * kPanelW / 4), cy = 670;
+            const double a0 = 5 * kPi / 4, a1 = a0 + 3 * kPi / 2, value = a0 + 1.2 + 0.7 * k;
+            set_pen(p, 0x383940);
+            for (int i = 0; i < 3; ++i)
+                call(gfx_arc, p, {cx, cy, 48 + 0.5 * i, a0, a1, 1});
+            set_pen(p, 0x6FBF73);
+            for (int i = 0; i < 3; ++i)
+                call(gfx_arc, p, {cx, cy, 48 + 0.5 * i, a0 + kPi * 3 / 4, value, 1});
+            set_pen(p, 0xECEEF2);
+            for (int i = 0; i < 4; ++i) {
+                const double w = (i - 1.5) * 0.5, s = std::sin(value), c = -std::cos(value);
+                call(gfx_line, p,
+                     {cx + 10 * s - c * w, cy + 10 * c + s * w, cx + 36 * s - c * w,
+                      cy + 36 * c + s * w, 1});
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            set_pen(p, i == 0 ? 0xD9A441 : i == 1 ? 0xC63F35 : 0xE8E8E5);
+            call(gfx_circle, p, {kWidth - 420.0 + 30 * i, 40, 9, 1, 1});
+        }
+        set_pen(p, 0xC8CAD2);
+        for (int i = 0; i < 40; ++i) {
+            p.gfx_x = 50 + (i % 8) * 130;
+            p.gfx_y = 20 + (i / 8) * 170;
+            call(gfx_drawstr, p, {static_cast<double>(1 + i % std::size(kTexts))});
+        }
+        ctx.flush_coverage();
+        benchmark::DoNotOptimize(ctx.framebuffer.bits());
+        benchmark::ClobberMemory();
+    }
+}
+
 // --- Cairo -----------------------------------------------------------------------------
 
 struct CairoCanvas {
@@ -388,8 +490,8 @@ void cairo_frame(benchmark::State& state) {
 
 // --- registration and ratios ----------------------------------------------------------
 
-// Shape kinds with a ratio line; the frame benchmarks only show their times.
-const char* const kKinds[] = {"disc", "ring", "arc", "rrect", "line", "text"};
+// Kinds with a ratio line against Cairo.
+const char* const kKinds[] = {"disc", "ring", "arc", "rrect", "line", "text", "frame"};
 
 template <class Fn> void add(const std::string& name, Fn fn) {
     benchmark::RegisterBenchmark(name.c_str(), fn)->Unit(benchmark::kMicrosecond);
@@ -423,6 +525,7 @@ void register_benchmarks() {
     add("cairo/text", cairo_text);
     add("ours/frame", our_frame);
     add("cairo/frame", cairo_frame);
+    add("ours/editor_mix", editor_mix);
 }
 
 } // namespace
@@ -438,5 +541,8 @@ int main(int argc, char** argv) {
         const double cairo = mean_of(reporter.values(std::string("cairo/") + kind, real_time));
         if (ours > 0 && cairo > 0) std::printf("ratio %s %.3f\n", kind, ours / cairo);
     }
+    const double mix = mean_of(reporter.values(
+        "ours/editor_mix", [](const RunCollector::Run& r) { return r.GetAdjustedRealTime(); }));
+    if (mix > 0) std::printf("ratio editor_mix %.3f\n", mix / 16667.0); // microseconds
     return 0;
 }

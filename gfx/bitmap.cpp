@@ -39,8 +39,47 @@ bool Bitmap::resize(int width, int height) {
 }
 
 void Bitmap::clear(Pixel colour) {
-    for (int y = 0; y < height_; ++y)
-        std::fill(row(y), row(y) + width_, colour);
+    clear_outside(colour, 0, 0, 0, 0);
+}
+
+void Bitmap::clear_outside(Pixel colour, int x0, int y0, int x1, int y1) {
+    x0 = std::clamp(x0, 0, width_);
+    x1 = std::clamp(x1, x0, width_);
+    y0 = std::clamp(y0, 0, height_);
+    y1 = std::clamp(y1, y0, height_);
+    if (x0 == x1) y0 = y1 = 0; // nothing kept
+    // Stored rows are contiguous when the bitmap owns them: the rows above and below the
+    // kept band are then one fill each, in storage order.
+    auto band = [&](int top, int bottom) {
+        if (top >= bottom) return;
+        if (row_span_ == width_) {
+            const int first = bottom_up_ ? height_ - bottom : top;
+            fill_pixels(bits_ + static_cast<long>(first) * row_span_,
+                        static_cast<long long>(bottom - top) * width_, colour);
+            return;
+        }
+        for (int y = top; y < bottom; ++y)
+            fill_pixels(row(y), width_, colour);
+    };
+    band(0, y0);
+    for (int y = y0; y < y1; ++y) {
+        fill_pixels(row(y), x0, colour);
+        fill_pixels(row(y) + x1, width_ - x1, colour);
+    }
+    band(y1, height_);
+}
+
+// Blocks of eight pixels, which the compiler turns into vector stores (a plain fill loop
+// it leaves scalar), from a 16-byte boundary so that no store straddles a cache line.
+void fill_pixels(Pixel* dest, long long n, Pixel colour) {
+    long long i = 0;
+    for (; i < n && reinterpret_cast<uintptr_t>(dest + i) % 16 != 0; ++i)
+        dest[i] = colour;
+    for (; i + 8 <= n; i += 8)
+        for (int j = 0; j < 8; ++j)
+            dest[i + j] = colour;
+    for (; i < n; ++i)
+        dest[i] = colour;
 }
 
 } // namespace jsfx::raster

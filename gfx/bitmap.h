@@ -57,6 +57,9 @@ public:
     Pixel at(int x, int y) const { return row(y)[x]; }
 
     void clear(Pixel colour);
+    // Clears every pixel outside the rectangle [x0, x1) x [y0, y1) (clipped), for a
+    // caller about to paint that rectangle opaquely anyway.
+    void clear_outside(Pixel colour, int x0, int y0, int x1, int y1);
 
 private:
     std::vector<Pixel> storage_;
@@ -67,5 +70,8 @@ private:
     bool bottom_up_ = false;
     bool view_ = false;
 };
+
+// Writes colour into n consecutive pixels.
+void fill_pixels(Pixel* dest, long long n, Pixel colour);
 
 }  // namespace jsfx::raster

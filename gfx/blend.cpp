@@ -70,21 +70,6 @@ Pixel hsv_adjust(Pixel dest, Pixel src) {
 
 } // namespace blend_detail
 
-namespace {
-
-// Blocks of four pixels, which the compiler turns into vector stores (a plain fill loop
-// it leaves scalar).
-void fill_pixels(Pixel* dest, int n, Pixel src) {
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int j = 0; j < 4; ++j)
-            dest[i + j] = src;
-    for (; i < n; ++i)
-        dest[i] = src;
-}
-
-} // namespace
-
 void blend_span(Pixel* dest, int n, Pixel src, int weight, int mode) {
     if (n <= 0 || weight <= 0) return;
     weight = std::min(weight, kFullWeight);

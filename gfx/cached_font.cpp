@@ -9,6 +9,7 @@ namespace jsfx::raster {
 
 bool CachedFont::set_from_system_font(SystemFontHandle font, int flags) {
     glyphs_.clear();
+    ascii_.fill(nullptr);
     font_ = std::move(font);
     flags_ = flags;
     metrics_ = font_ ? system_font_metrics(*font_) : SystemFontMetrics{};
@@ -23,14 +24,26 @@ void CachedFont::draw_mask(Bitmap& bmp, const Rect& clip, long long x, long long
                     i1 = std::min<long long>(width, clip.right - x);
     const long long j0 = std::max(0LL, clip.top - y),
                     j1 = std::min<long long>(height, clip.bottom - y);
+    // Copy (and the unknown modes, which copy) is what labels use: its own loop without
+    // branches, which glyph edges would mispredict. mix_pixel gives back the pixel
+    // unchanged at weight 0 and the colour at full weight.
+    const int mode = mode_ & kBlendModeMask;
+    const bool copy = mode < kBlendAdd || mode > kBlendHsvAdjust;
     for (long long j = j0; j < j1; ++j) {
-        Pixel* row = bmp.row(static_cast<int>(y + j));
+        Pixel* row = bmp.row(static_cast<int>(y + j)) + x;
         const uint8_t* cov = mask.data() + j * width;
+        if (copy) {
+            for (long long i = i0; i < i1; ++i) {
+                const int c = cov[i];
+                row[i] = blend_detail::mix_pixel(row[i], colour, (weight * (c + (c >> 7))) >> 8);
+            }
+            continue;
+        }
         for (long long i = i0; i < i1; ++i) {
             const int c = cov[i];
             if (c == 0) continue;
             const int w = (weight * (c + (c >> 7))) >> 8;
-            Pixel& p = row[x + i];
+            Pixel& p = row[i];
             if (w > 0) p = blend(p, colour, w, mode_);
         }
     }

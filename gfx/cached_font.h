@@ -2,6 +2,7 @@
 // effects applied) and then drawn with a colour, an opacity and a blend mode.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -84,6 +85,8 @@ class CachedFont {
     int mode_ = kBlendCopy;
     int weight_ = kFullWeight;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    // Plain ASCII glyphs by code, so labels skip the hash look-up (map nodes never move).
+    std::array<const Glyph*, 128> ascii_{};
     std::vector<char32_t> text_; // the decoded text of the current call, kept for its capacity
 };
 

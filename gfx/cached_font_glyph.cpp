@@ -125,8 +125,10 @@ CachedFont::Glyph CachedFont::build_glyph(char32_t code_point) {
 }
 
 const CachedFont::Glyph& CachedFont::glyph(char32_t code_point) {
+    if (code_point < ascii_.size() && ascii_[code_point]) return *ascii_[code_point];
     auto it = glyphs_.find(code_point);
     if (it == glyphs_.end()) it = glyphs_.emplace(code_point, build_glyph(code_point)).first;
+    if (code_point < ascii_.size()) ascii_[code_point] = &it->second;
     return it->second;
 }
 

@@ -1,12 +1,17 @@
 #include "gfx/coverage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
 
 #include "gfx/raster.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace jsfx {
 
@@ -63,38 +68,81 @@ inline raster::Pixel add_pixel(raster::Pixel p, raster::Pixel c, int a) {
            (pair((p >> 8) & 0x00ff00ffu, (c >> 8) & 0x00ff00ffu) << 8);
 }
 
+// Copy blend of whole blocks of four pixels at one coverage byte a (1..255), the
+// per-byte form of copy_pixel. With d = |p - c| and m = d (256 - a) / 256 truncated, the
+// byte moves from p toward c by d - m, which is c + (p - c)(256 - a) / 256 truncated
+// toward zero. SSE2 (baseline on x86-64) does sixteen bytes at once: the compiler does not
+// find this form by itself.
+inline void copy_blocks(uint8_t* bytes, const uint8_t* end, raster::Pixel colour, int a) {
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - a));
+    const __m128i zero = _mm_setzero_si128();
+    // Shapes mostly lie on flat backgrounds: a block equal to the one before gets the
+    // same result without the arithmetic. The first block never matches.
+    __m128i last_in = _mm_setzero_si128(), last_out = _mm_setzero_si128();
+    if (bytes != end) {
+        last_in = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)),
+                                _mm_set1_epi8(-1));
+    }
+    for (; bytes != end; bytes += 16) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(p, last_in)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), last_out);
+            continue;
+        }
+        const __m128i up = _mm_subs_epu8(p, c), down = _mm_subs_epu8(c, p);
+        const __m128i d = _mm_or_si128(up, down);
+        // d in the high byte of a 16-bit lane: the high half of d 256 keep is d keep / 256.
+        const __m128i m = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), keep),
+                                           _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), keep));
+        const __m128i e = _mm_sub_epi8(d, m);
+        const __m128i out =
+            _mm_adds_epu8(_mm_subs_epu8(p, _mm_min_epu8(e, up)), _mm_min_epu8(e, down));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), out);
+        last_in = p;
+        last_out = out;
+    }
+#else
+    uint8_t c[16];
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(c + 4 * i, &colour, 4);
+    }
+    const auto keep = 256u - static_cast<unsigned>(a);
+    for (; bytes != end; bytes += 16) {
+        for (int j = 0; j < 16; ++j) {
+            const unsigned p = bytes[j], d = p > c[j] ? p - c[j] : c[j] - p;
+            const unsigned m = (d * keep) >> 8;
+            bytes[j] = static_cast<uint8_t>(p > c[j] ? c[j] + m : c[j] - m);
+        }
+    }
+#endif
+}
+
 // n pixels at one coverage byte a (1..256) in Mode 0 (copy) or 1 (add). Runs of four
-// pixels or more go byte by byte in blocks of four pixels, the colour's bytes repeating
-// every four, with the per-byte forms of copy_pixel and add_pixel in 16-bit arithmetic:
-// the compiler turns the blocks into vector code.
+// pixels or more go in blocks of four pixels; add byte by byte in 16-bit arithmetic, the
+// colour's bytes repeating every four, which the compiler turns into vector code.
 template <int Mode> void blend_run(raster::Pixel* out, int n, raster::Pixel colour, int a) {
     if (Mode == 0 && a >= 256) {
-        raster::blend_span(out, n, colour, raster::kFullWeight, raster::kBlendCopy);
+        raster::fill_pixels(out, n, colour);
         return;
+    }
+    // Single pixels up to a 16-byte boundary: no block then straddles a cache line.
+    for (; n > 0 && reinterpret_cast<uintptr_t>(out) % 16 != 0; ++out, --n) {
+        *out = Mode == 0 ? copy_pixel(*out, colour, a) : add_pixel(*out, colour, a);
     }
     const int blocked = n & ~3;
     if (blocked > 0) {
-        uint8_t c[16];
-        uint16_t term[16];
-        for (int i = 0; i < 4; ++i) {
-            std::memcpy(c + 4 * i, &colour, 4);
-        }
         auto* bytes = reinterpret_cast<uint8_t*>(out);
         auto* const bytes_end = bytes + 4 * blocked;
         if (Mode == 0) {
-            const auto keep = static_cast<uint16_t>(256 - a);
-            for (int j = 0; j < 16; ++j) {
-                term[j] = static_cast<uint16_t>(c[j] * a);
-            }
-            for (; bytes != bytes_end; bytes += 16) {
-                for (int j = 0; j < 16; ++j) {
-                    const uint8_t p = bytes[j];
-                    const auto sum = static_cast<uint16_t>(static_cast<uint16_t>(p * keep) +
-                                                           term[j] + (p < c[j] ? 255 : 0));
-                    bytes[j] = static_cast<uint8_t>(sum >> 8);
-                }
-            }
+            copy_blocks(bytes, bytes_end, colour, a);
         } else {
+            uint8_t c[16];
+            uint16_t term[16];
+            for (int i = 0; i < 4; ++i) {
+                std::memcpy(c + 4 * i, &colour, 4);
+            }
             for (int j = 0; j < 16; ++j) {
                 term[j] = static_cast<uint16_t>((c[j] * a) >> 8);
             }
@@ -110,27 +158,45 @@ template <int Mode> void blend_run(raster::Pixel* out, int n, raster::Pixel colo
     }
 }
 
-// First cell from x on that is not exactly 0, or end. Long gaps between the shapes of a
-// batch are passed eight cells at a time by their bits (a -0.0 cell merely ends the gap
-// early: adding it changes nothing).
-inline int skip_zero_cells(const float* row, int x, int end) {
+// First cell from x on that is not exactly 0, or end. Blocks whose bit in blocks is clear
+// hold only zeros and are jumped over; inside the others the cells are read eight at a
+// time by their bits (a -0.0 cell merely ends the gap early: adding it changes nothing).
+inline int skip_zero_cells(const float* row, uint64_t blocks, int shift, int x, int end) {
     if (x >= end || row[x] != 0.0f) { // inside a shape's edge: nothing to skip
         return x;
     }
-    for (; x + 8 <= end; x += 8) {
-        uint64_t a, b, c, d;
-        std::memcpy(&a, row + x, 8);
-        std::memcpy(&b, row + x + 2, 8);
-        std::memcpy(&c, row + x + 4, 8);
-        std::memcpy(&d, row + x + 6, 8);
-        if ((a | b | c | d) != 0) {
+    while (x < end) {
+        const int block = x >> shift;
+        const int block_end = std::min((block + 1) << shift, end);
+        if ((blocks >> block) & 1u) {
+            for (; x + 8 <= block_end; x += 8) {
+                uint64_t a, b, c, d;
+                std::memcpy(&a, row + x, 8);
+                std::memcpy(&b, row + x + 2, 8);
+                std::memcpy(&c, row + x + 4, 8);
+                std::memcpy(&d, row + x + 6, 8);
+                if ((a | b | c | d) != 0) {
+                    break;
+                }
+            }
+            while (x < block_end && row[x] == 0.0f) {
+                ++x;
+            }
+            if (x < block_end) {
+                return x;
+            }
+        }
+        x = block_end;
+        if (x >= end) {
             break;
         }
+        const uint64_t later = blocks >> (x >> shift);
+        if (later == 0) {
+            return end;
+        }
+        x = std::max(x, ((x >> shift) + std::countr_zero(later)) << shift);
     }
-    while (x < end && row[x] == 0.0f) {
-        ++x;
-    }
-    return x;
+    return std::min(x, end);
 }
 
 // The composite pass for Mode 0 (copy), 1 (add) or -1 (any other mode, pixel by pixel
@@ -153,7 +219,7 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
             row[x] = 0.0f;
             // Cells that hold exactly 0 leave the sum, and so the coverage, unchanged:
             // the pixels up to the next non-zero cell form one run of equal coverage.
-            const int next = skip_zero_cells(row, x + 1, end);
+            const int next = skip_zero_cells(row, acc.row_blocks[r], acc.block_shift, x + 1, end);
             const float cover = std::fabs(sum);
             const float cov = (cover < 1.0f ? cover : 1.0f) * scale;
             const int a = static_cast<int>(cov * 256.0f + 0.5f);
@@ -174,6 +240,7 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
         // Cells at and past the right border carry no pixels but still hold values.
         std::fill(row + std::max(end, acc.row_min[r]), row + acc.row_max[r] + 1, 0.0f);
         acc.row_max[r] = -1;
+        acc.row_blocks[r] = 0;
     }
     acc.row_lo = 0;
     acc.row_hi = -1;
@@ -197,6 +264,11 @@ void CoverageAccumulator::add_path(const Path& path, int w, int h) {
         }
         row_min.assign(static_cast<size_t>(h), 0);
         row_max.assign(static_cast<size_t>(h), -1);
+        row_blocks.assign(static_cast<size_t>(h), 0);
+        block_shift = 5;
+        while (((stride - 1) >> block_shift) > 63) {
+            ++block_shift;
+        }
     }
     if (!path_is_drawable(path)) {
         return;
@@ -318,6 +390,8 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
 
         const int hi = std::max(x1i, x0i + 1);
         const size_t r = static_cast<size_t>(y);
+        const int b0 = x0i >> block_shift, b1 = hi >> block_shift;
+        row_blocks[r] |= (~uint64_t{0} >> (63 - (b1 - b0))) << b0;
         if (row_max[r] < 0) {
             row_min[r] = x0i;
             row_max[r] = hi;
@@ -357,6 +431,7 @@ void CoverageAccumulator::clear() {
             float* row = cells.data() + r * static_cast<size_t>(stride);
             std::fill(row + row_min[r], row + row_max[r] + 1, 0.0f);
             row_max[r] = -1;
+            row_blocks[r] = 0;
         }
     }
     row_lo = 0;

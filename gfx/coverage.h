@@ -26,6 +26,10 @@ struct CoverageAccumulator {
     std::vector<int32_t> row_max; // last touched cell, -1 for an untouched row
     int32_t row_lo = 0;           // first and last touched row;
     int32_t row_hi = -1;          // row_hi < row_lo: nothing pending
+    // Per row, one bit per block of 1 << block_shift cells that may hold a non-zero
+    // value: composite jumps over the other blocks without reading them.
+    std::vector<uint64_t> row_blocks;
+    int32_t block_shift = 5;
 
     bool pending() const { return row_hi >= row_lo; }
 

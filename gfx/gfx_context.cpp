@@ -131,10 +131,15 @@ raster::Bitmap* GfxContext::resolve_target(const Program& p) {
 }
 
 void GfxContext::touch_target(Program& p, raster::Bitmap* bitmap) {
+    touch_target_covering(p, bitmap, 0, 0, 0, 0);
+}
+
+void GfxContext::touch_target_covering(Program& p, raster::Bitmap* bitmap, int x0, int y0, int x1,
+                                       int y1) {
     if (!bitmap) return;
     ++generations[bitmap];
     if (bitmap == &framebuffer && !framebuffer_touched) {
-        if (p.gfx_clear > -1) framebuffer.clear(clear_colour(p.gfx_clear));
+        if (p.gfx_clear > -1) framebuffer.clear_outside(clear_colour(p.gfx_clear), x0, y0, x1, y1);
         framebuffer_touched = true;
     }
 }

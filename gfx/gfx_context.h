@@ -103,6 +103,9 @@ public:
     raster::Bitmap* resolve_source(const Program& p, double index);  // reading rule
     raster::Bitmap* resolve_read_target(const Program& p);  // gfx_dest, reading rule
     void touch_target(Program& p, raster::Bitmap* bitmap);
+    // touch_target for a caller about to cover [x0, x1) x [y0, y1) with opaque pixels:
+    // a clear it triggers skips that rectangle.
+    void touch_target_covering(Program& p, raster::Bitmap* bitmap, int x0, int y0, int x1, int y1);
     uint64_t generation(const raster::Bitmap* bitmap) const;
     // Adds a path to the coverage batch with the pen style, compositing a batch of
     // another style or target first.

@@ -1,6 +1,7 @@
 #include "gfx/primitives.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <span>
 
@@ -76,13 +77,25 @@ double gfx_rect(Program& p, int argc, double* const* argv) {
     int x = floor_int(*argv[0]), y = floor_int(*argv[1]);
     int w = floor_int(*argv[2]), h = floor_int(*argv[3]);
     if (w <= 0 || h <= 0) return 0;
-    p.gfx_context->touch_target(p, target);
     raster::Pixel colour = pen_colour(p);
     float alpha = static_cast<float>(p.gfx_a);
-    if (switch_on(argc, argv, 4, true))
-        raster::fill_rect(*target, x, y, w, h, colour, alpha, blend_mode(p));
-    else
-        raster::draw_rect(*target, x, y, w - 1, h - 1, colour, alpha, blend_mode(p));
+    int mode = blend_mode(p);
+    if (!switch_on(argc, argv, 4, true)) {
+        p.gfx_context->touch_target(p, target);
+        raster::draw_rect(*target, x, y, w - 1, h - 1, colour, alpha, mode);
+        return 0;
+    }
+    // An opaque copy replaces every pixel it covers, so the frame's clear (usually
+    // followed by a full-window background rectangle) can leave them out.
+    if (mode == raster::kBlendCopy && raster::opacity_weight(alpha) == raster::kFullWeight) {
+        const long long x1 = static_cast<long long>(x) + w, y1 = static_cast<long long>(y) + h;
+        p.gfx_context->touch_target_covering(p, target, x, y,
+                                             static_cast<int>(std::min<long long>(x1, INT_MAX)),
+                                             static_cast<int>(std::min<long long>(y1, INT_MAX)));
+    } else {
+        p.gfx_context->touch_target(p, target);
+    }
+    raster::fill_rect(*target, x, y, w, h, colour, alpha, mode);
     return 0;
 }
 

@@ -42,6 +42,32 @@ TEST(Bitmap, ResizeReportsChangeAndClears) {
     bmp.clear(make_pixel(9, 9, 9, 9)); // nothing to clear, no crash
 }
 
+// Every pixel outside the kept rectangle (clipped) gets the colour, in every storage
+// order and in a view (rows that are not contiguous).
+TEST(Bitmap, ClearOutsideKeepsOnlyTheRectangle) {
+    struct Keep {
+        int x0, y0, x1, y1;
+    };
+    const Keep cases[] = {
+        {3, 2, 9, 5}, {-4, -1, 20, 3}, {0, 4, 15, 12}, {5, 5, 5, 9}, {8, 8, 2, 2}};
+    const Pixel old = make_pixel(1, 2, 3, 4), colour = make_pixel(200, 100, 50, 0);
+    for (const Keep& k : cases) {
+        for (int layout = 0; layout < 3; ++layout) {
+            Bitmap own(15, 12, layout == 1), parent(19, 14);
+            Bitmap bmp = layout == 2 ? Bitmap::view(parent, 2, 1, 15, 12) : std::move(own);
+            bmp.clear(old);
+            bmp.clear_outside(colour, k.x0, k.y0, k.x1, k.y1);
+            for (int y = 0; y < 12; ++y)
+                for (int x = 0; x < 15; ++x) {
+                    const bool kept = x >= k.x0 && x < k.x1 && y >= k.y0 && y < k.y1;
+                    ASSERT_EQ(bmp.at(x, y), kept ? old : colour)
+                        << "case " << k.x0 << "," << k.y0 << " layout " << layout << " at " << x
+                        << "," << y;
+                }
+        }
+    }
+}
+
 TEST(Bitmap, BottomUpStorageKeepsThePicture) {
     Bitmap top(15, 12), bottom(15, 12, true);
     draw_scene(top);

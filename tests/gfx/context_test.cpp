@@ -152,6 +152,45 @@ TEST(GfxContext, ClearHappensAtFirstDrawingOfAFrame) {
     EXPECT_TRUE(p.context.framebuffer_touched);
 }
 
+// The first rectangle of a frame triggers the clear; an opaque filled one may keep the
+// clear out of its own pixels, so every kind must show exactly clear-then-draw.
+TEST(GfxContext, FirstRectangleDrawsOverTheClear) {
+    struct Case {
+        double x, y, w, h, filled, alpha, mode;
+    };
+    const Case cases[] = {
+        {1, 1, 4, 3, 1, 1, 0},      {-3, -2, 20, 4, 1, 1, 0}, {2, 3, 9, 9, 1, 1, 0},
+        {1, 1, 4, 3, 1, 0.5, 0},    {1, 1, 4, 3, 1, 1, 1},    {1, 1, 4, 3, 0, 1, 0},
+        {1, 1, 4, 3, 1, 1.5, 0x60}, // mode 0x60 is copy
+    };
+    const jsfx::raster::Pixel clear = 0x00402010u, pen = 0xFF80C0E0u;
+    for (const Case& c : cases) {
+        GfxProgram p;
+        p.gfx_clear = 0x102040; // red byte first
+        p.frame(7, 5);
+        call_varargs(jsfx::gfx_rect, p, {0, 0, 7, 5}); // an old picture everywhere
+        p.frame(7, 5);
+        p.gfx_r = 0x80.8p0 / 255, p.gfx_g = 0xC0.8p0 / 255, p.gfx_b = 0xE0.8p0 / 255;
+        p.gfx_a = c.alpha;
+        p.gfx_mode = c.mode;
+        call_varargs(jsfx::gfx_rect, p, {c.x, c.y, c.w, c.h, c.filled});
+        Bitmap want(7, 5);
+        want.clear(clear);
+        if (c.filled > 0.5)
+            jsfx::raster::fill_rect(want, static_cast<int>(c.x), static_cast<int>(c.y),
+                                    static_cast<int>(c.w), static_cast<int>(c.h), pen,
+                                    static_cast<float>(c.alpha), jsfx::blend_mode(p));
+        else
+            jsfx::raster::draw_rect(want, static_cast<int>(c.x), static_cast<int>(c.y),
+                                    static_cast<int>(c.w) - 1, static_cast<int>(c.h) - 1, pen,
+                                    static_cast<float>(c.alpha), jsfx::blend_mode(p));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 7; ++x)
+                ASSERT_EQ(p.pixel(x, y), want.at(x, y))
+                    << "rect " << c.x << "," << c.y << " at " << x << "," << y;
+    }
+}
+
 TEST(GfxContext, RetinaScaleOptIn) {
     GfxProgram p;
     p.gfx_ext_retina = 1;

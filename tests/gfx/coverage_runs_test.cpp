@@ -58,23 +58,29 @@ void reference_composite(const CoverageAccumulator& acc, Bitmap& bmp, Pixel colo
     }
 }
 
-TEST(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
-    constexpr int kW = 301, kH = 64;
+// Both widths: rows of up to 64 and of more than 64 blocks of skipped cells.
+class CoverageRunsTest : public testing::TestWithParam<int> {};
+
+TEST_P(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
+    const int kW = GetParam(), kH = 64;
     Lcg rng;
     Path path;
     // Discs, rounded rectangles (long interior runs), thin lines and shapes past the
     // borders, far apart so that rows hold long empty gaps.
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 40 * (kW / 300); ++i) {
         disc_path(path, rng.uniform(-10, kW + 10), rng.uniform(-5, kH + 5), rng.uniform(0.3, 12));
         rrect_path(path, rng.uniform(-20, kW), rng.uniform(-5, kH), rng.uniform(1, 90),
                    rng.uniform(1, 20), rng.uniform(0, 6));
         line_path(path, rng.uniform(0, kW), rng.uniform(0, kH), rng.uniform(0, kW),
                   rng.uniform(0, kH), rng.uniform(0.5, 2.0), i % 3);
     }
+    // Noise on even rows; flat colour with odd pixels on odd rows (blocks repeat there).
     Bitmap background(kW, kH);
-    for (int y = 0; y < kH; ++y)
+    for (int y = 0; y < kH; ++y) {
+        const Pixel flat = rng.next();
         for (int x = 0; x < kW; ++x)
-            background.at(x, y) = rng.next();
+            background.at(x, y) = y % 2 == 0 || rng.next() % 23 == 0 ? rng.next() : flat;
+    }
 
     for (const Pixel colour : {0xFF00FF80u, 0x80E0A020u, 0x00000000u, 0xFFFFFFFFu}) {
         for (const float alpha : {1.0f, 0.7f, 0.25f, 2.0f}) {
@@ -104,6 +110,8 @@ TEST(CoverageRunsTest, CompositeMatchesThePerPixelRule) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Widths, CoverageRunsTest, testing::Values(301, 2301));
 
 } // namespace
 } // namespace jsfx
