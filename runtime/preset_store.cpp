@@ -199,12 +199,13 @@ double save(Program& p, int argc, double* const* argv) {
         platform::remove_file(temp_path);
         return 0;
     }
-    // A renamed preset leaves no file under its old name.
-    remove_slot_files(bank, prefix, final_path);
     if (!platform::rename_replace(temp_path, final_path)) {
         platform::remove_file(temp_path);
         return 0;
     }
+    // A renamed preset leaves no file under its old name. Removed only once the new file
+    // is in place, so that a failed rename keeps the old preset.
+    remove_slot_files(bank, prefix, final_path);
     return 1;
 }
 
