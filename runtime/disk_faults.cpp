@@ -10,15 +10,19 @@ namespace {
 
 constinit std::atomic<DiskFault> injected{DiskFault::None};
 
-}  // namespace
+} // namespace
 
-void inject_disk_fault(DiskFault fault) { injected.store(fault); }
+void inject_disk_fault(DiskFault fault) {
+    injected.store(fault);
+}
 
-DiskFault injected_disk_fault() { return injected.load(); }
+DiskFault injected_disk_fault() {
+    return injected.load();
+}
 
 DiskFault disk_fault_for_open(const char* mode) {
     const bool writes = mode && std::strpbrk(mode, "wa+") != nullptr;
     return writes ? injected.load() : DiskFault::None;
 }
 
-}  // namespace jsfx::platform
+} // namespace jsfx::platform

@@ -14,4 +14,4 @@ DiskFault injected_disk_fault();
 // The injected fault that applies to an open with this mode (None for reading).
 DiskFault disk_fault_for_open(const char* mode);
 
-}  // namespace jsfx::platform
+} // namespace jsfx::platform

@@ -21,11 +21,9 @@
 
 namespace jsfx {
 
-template <class T>
-class Lasting {
+template <class T> class Lasting {
   public:
-    template <class... Args>
-    explicit Lasting(Args&&... args) {
+    template <class... Args> explicit Lasting(Args&&... args) {
         new (storage_) T(std::forward<Args>(args)...);
     }
     Lasting(const Lasting&) = delete;
@@ -38,8 +36,7 @@ class Lasting {
     alignas(T) unsigned char storage_[sizeof(T)];
 };
 
-template <class T>
-class ModuleStatic {
+template <class T> class ModuleStatic {
   public:
     ModuleStatic() {
         static_assert(std::is_trivially_destructible_v<ModuleStatic>,

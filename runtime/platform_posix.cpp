@@ -1,6 +1,6 @@
 // POSIX implementation of the platform services (Linux and other Unix systems).
-#include "runtime/platform.h"
 #include "runtime/disk_faults.h"
+#include "runtime/platform.h"
 #include "runtime/web_address.h"
 
 #include <dirent.h>

@@ -6,8 +6,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include "runtime/platform.h"
 #include "runtime/disk_faults.h"
+#include "runtime/platform.h"
 #include "runtime/web_address.h"
 
 #include <climits>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/gmem.h"
 #include "runtime/disk_faults.h"
+#include "runtime/gmem.h"
 #include "runtime/platform.h"
 #include "runtime/preset_store.h"
 #include "support/test_program.h"
@@ -82,7 +82,7 @@ class DiskFaults : public ::testing::TestWithParam<DiskFault> {
 
 TEST_P(DiskFaults, GmemFileKeepsTheLastCompleteBank) {
     const fs::path file = folder.path() / "gmem" / "bank.gmem";
-    attached("bank").reset();  // an empty bank first: an empty file
+    attached("bank").reset(); // an empty bank first: an empty file
     {
         auto p = attached("bank");
         gmem_at(*p, 0) = 1.0;
@@ -97,7 +97,7 @@ TEST_P(DiskFaults, GmemFileKeepsTheLastCompleteBank) {
         gmem_at(*p, 5) = 7.0;
         gmem_at(*p, 900) = 8.0;
         jsfx::flush_gmem(*p);
-    }  // the release writes again
+    } // the release writes again
     jsfx::platform::inject_disk_fault(DiskFault::None);
 
     EXPECT_EQ(file_bytes(file), before);
@@ -140,10 +140,14 @@ INSTANTIATE_TEST_SUITE_P(Writers, DiskFaults,
                                            DiskFault::Rename),
                          [](const auto& fault) -> std::string {
                              switch (fault.param) {
-                                 case DiskFault::OpenForWrite: return "ReadOnlyFolder";
-                                 case DiskFault::Write: return "FullDisk";
-                                 case DiskFault::Rename: return "FolderGoneBeforeRename";
-                                 default: return "None";
+                             case DiskFault::OpenForWrite:
+                                 return "ReadOnlyFolder";
+                             case DiskFault::Write:
+                                 return "FullDisk";
+                             case DiskFault::Rename:
+                                 return "FolderGoneBeforeRename";
+                             default:
+                                 return "None";
                              }
                          });
 
@@ -182,4 +186,4 @@ TEST(DiskFaultsFolder, PresetBankFolderThatVanishedIsMadeAgain) {
     jsfx::set_preset_root("");
 }
 
-}  // namespace
+} // namespace
