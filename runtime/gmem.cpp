@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "runtime/module_static.h"
 #include "runtime/platform.h"
 
 namespace jsfx {
@@ -17,22 +18,23 @@ constexpr size_t kChunk = 512; // doubles per read or write call
 
 // Serialises file writes: a release (outside the registry mutex) and a flush of a newer
 // block of the same name would otherwise share the temporary file. Nothing else is
-// locked while it is held.
+// locked while it is held. Never destroyed: a block released late at exit still saves.
 std::mutex& file_write_mutex() {
-    static std::mutex m;
-    return m;
+    static Lasting<std::mutex> m;
+    return m.get();
 }
 
 // Name -> live block, and the folder new blocks use. The mutex is a leaf lock.
 struct GMemRegistry {
-    std::mutex mutex;
     std::map<std::string, std::weak_ptr<GMem>> blocks;
     std::string folder;
 };
 
-// Built on first use, so programs created during static initialisation find it.
-GMemRegistry& registry() {
-    static GMemRegistry r;
+// Built on first use, so programs created during static initialisation find it; gone
+// after static destruction, when programs created late run without gmem.
+ModuleStatic<GMemRegistry>& registry() {
+    static ModuleStatic<GMemRegistry> r;
+    static ModuleStatic<GMemRegistry>::End end{r};
     return r;
 }
 
@@ -101,22 +103,24 @@ std::string gmem_file_stem(const std::string& name) {
 }
 
 void set_gmem_folder(const std::string& folder) {
-    GMemRegistry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.folder = folder;
+    auto r = registry().access();
+    if (r) r->folder = folder;
 }
 
 void attach_gmem(Program& p, const std::string& name) {
     p.gmem_name = name;
-    GMemRegistry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    auto r = registry().access();
+    if (!r) {
+        p.gmem.reset();
+        return;
+    }
     try {
-        std::weak_ptr<GMem>& entry = r.blocks[name];
+        std::weak_ptr<GMem>& entry = r->blocks[name];
         std::shared_ptr<GMem> block = entry.lock();
         if (!block) {
             block = std::make_shared<GMem>();
-            if (!r.folder.empty()) {
-                block->path = platform::join_path(r.folder, gmem_file_stem(name) + ".gmem");
+            if (!r->folder.empty()) {
+                block->path = platform::join_path(r->folder, gmem_file_stem(name) + ".gmem");
                 block->read_file();
             }
             entry = block;
@@ -131,8 +135,9 @@ void attach_gmem(Program& p, const std::string& name) {
 }
 
 void flush_gmem(Program& p) {
-    GMemRegistry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
+    // Under the registry mutex; late at exit the registry is gone, but the mutex and the
+    // block's own path remain.
+    auto r = registry().access();
     if (p.gmem) p.gmem->write_file();
 }
 

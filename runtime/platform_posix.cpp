@@ -1,4 +1,5 @@
 // POSIX implementation of the platform services (Linux and other Unix systems).
+#include "runtime/disk_faults.h"
 #include "runtime/platform.h"
 #include "runtime/web_address.h"
 
@@ -78,7 +79,12 @@ void free_zeroed(void* block, size_t bytes) {
 
 std::FILE* open_file(const std::string& path, const char* mode) {
     if (!usable(path) || !mode) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    const DiskFault fault = disk_fault_for_open(mode);
+    if (fault == DiskFault::OpenForWrite) return nullptr;
+    std::FILE* f = std::fopen(path.c_str(), mode);
+    // A full disk: the file is there, but it takes no bytes.
+    if (f && fault == DiskFault::Write) f = std::freopen(path.c_str(), "rb", f);
+    return f;
 }
 
 bool create_directories(const std::string& path) {
@@ -126,6 +132,7 @@ bool list_directory(const std::string& path, std::vector<std::string>& names) {
 }
 
 bool rename_replace(const std::string& from, const std::string& to) {
+    if (injected_disk_fault() == DiskFault::Rename) return false;
     return usable(from) && usable(to) && std::rename(from.c_str(), to.c_str()) == 0;
 }
 

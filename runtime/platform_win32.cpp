@@ -6,6 +6,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include "runtime/disk_faults.h"
 #include "runtime/platform.h"
 #include "runtime/web_address.h"
 
@@ -159,7 +160,12 @@ std::FILE* open_file(const std::string& path, const char* mode) {
     std::wstring wide_path, wide_mode;
     if (!mode || !widen(path, wide_path) || wide_path.empty() || !widen(mode, wide_mode))
         return nullptr;
-    return _wfopen(wide_path.c_str(), wide_mode.c_str());
+    const DiskFault fault = disk_fault_for_open(mode);
+    if (fault == DiskFault::OpenForWrite) return nullptr;
+    std::FILE* f = _wfopen(wide_path.c_str(), wide_mode.c_str());
+    // A full disk: the file is there, but it takes no bytes.
+    if (f && fault == DiskFault::Write) f = _wfreopen(wide_path.c_str(), L"rb", f);
+    return f;
 }
 
 bool create_directories(const std::string& path) {
@@ -221,6 +227,7 @@ bool list_directory(const std::string& path, std::vector<std::string>& names) {
 }
 
 bool rename_replace(const std::string& from, const std::string& to) {
+    if (injected_disk_fault() == DiskFault::Rename) return false;
     std::wstring wide_from, wide_to;
     if (!widen(from, wide_from) || !widen(to, wide_to) || wide_from.empty() || wide_to.empty())
         return false;

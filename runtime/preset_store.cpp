@@ -9,6 +9,7 @@
 
 #include "runtime/gmem.h"
 #include "runtime/index.h"
+#include "runtime/module_static.h"
 #include "runtime/platform.h"
 #include "runtime/strings.h"
 
@@ -21,14 +22,15 @@ constexpr char kExtension[] = ".vmpreset";
 constexpr size_t kExtensionLength = sizeof(kExtension) - 1;
 constexpr size_t kChunk = 512; // doubles per read or write call
 
-// The root and the mutex that serialises every store operation; a leaf lock.
+// The root, under the mutex that serialises every store operation (a leaf lock). Once
+// the module's statics are gone, calls find the store disabled, as with an empty root.
 struct PresetStore {
-    std::mutex mutex;
     std::string root;
 };
 
-PresetStore& store() {
-    static PresetStore s;
+ModuleStatic<PresetStore>& store() {
+    static ModuleStatic<PresetStore> s;
+    static ModuleStatic<PresetStore>::End end{s};
     return s;
 }
 
@@ -142,10 +144,9 @@ double load(Program& p, int argc, double* const* argv) {
     const uint32_t max = memory_index(*argv[2]);
     const std::string bank_folder = bank_name(p, argc, argv, 3);
 
-    PresetStore& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.root.empty()) return slot < 0 ? -1 : 0;
-    const std::string bank = platform::join_path(s.root, bank_folder);
+    auto s = store().access();
+    if (!s || s->root.empty()) return slot < 0 ? -1 : 0;
+    const std::string bank = platform::join_path(s->root, bank_folder);
     if (slot < 0) return platform::is_real_directory(bank) ? 0 : -1;
     if (uint64_t{dest} + max > kGMemSize) return 0;
 
@@ -177,10 +178,9 @@ double save(Program& p, int argc, double* const* argv) {
     const double* data = p.gmem->data;
     const std::string bank_folder = bank_name(p, argc, argv, 5);
 
-    PresetStore& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.root.empty()) return 0;
-    const std::string bank = platform::join_path(s.root, bank_folder);
+    auto s = store().access();
+    if (!s || s->root.empty()) return 0;
+    const std::string bank = platform::join_path(s->root, bank_folder);
     const std::string prefix = slot_prefix(slot);
     if (count == 0) {
         remove_slot_files(bank, prefix, std::string());
@@ -199,21 +199,21 @@ double save(Program& p, int argc, double* const* argv) {
         platform::remove_file(temp_path);
         return 0;
     }
-    // A renamed preset leaves no file under its old name.
-    remove_slot_files(bank, prefix, final_path);
     if (!platform::rename_replace(temp_path, final_path)) {
         platform::remove_file(temp_path);
         return 0;
     }
+    // A renamed preset leaves no file under its old name. Removed only once the new file
+    // is in place, so that a failed rename keeps the old preset.
+    remove_slot_files(bank, prefix, final_path);
     return 1;
 }
 
 } // namespace
 
 void set_preset_root(const std::string& root) {
-    PresetStore& s = store();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.root = root;
+    auto s = store().access();
+    if (s) s->root = root;
 }
 
 // Running out of memory for a path or name fails the call, never the script.

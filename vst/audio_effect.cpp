@@ -20,12 +20,16 @@ bool valid_index(const std::vector<AudioEffect::Bus>* list, vst::int32 index) {
 }  // namespace
 
 vst::tresult PLUGIN_API AudioEffect::initialize(vst::FUnknown* context) {
-    if (host_context_) return vst::kResultFalse;  // initialised twice without terminate
+    // Initialised twice without terminate, also without a context: the buses would be
+    // declared twice.
+    if (initialized_) return vst::kResultFalse;
+    initialized_ = true;
     host_context_ = vst::Ptr<vst::FUnknown>(context);
     return vst::kResultOk;
 }
 
 vst::tresult PLUGIN_API AudioEffect::terminate() {
+    initialized_ = false;
     remove_all_buses();
     host_context_.reset();
     return vst::kResultOk;

@@ -93,6 +93,7 @@ protected:
 private:
     std::vector<Bus>* bus_list(vst::MediaType type, vst::BusDirection dir);
 
+    bool initialized_ = false;
     vst::Ptr<vst::FUnknown> host_context_;
     vst::Ptr<vst::IConnectionPoint> peer_;
     vst::Uid controller_class_{};

@@ -50,9 +50,10 @@ void write_all(vst::IBStream* stream, const char* data, size_t size) {
     while (size > 0) {
         const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size, kWritePiece));
         vst::int32 written = 0;
+        // A stream that claims more than it was given would send us past the data.
         if (stream->write(const_cast<char*>(data), static_cast<vst::int32>(piece), &written) !=
                 vst::kResultOk ||
-            written <= 0)
+            written <= 0 || static_cast<uint32_t>(written) > piece)
             return;
         data += written;
         size -= static_cast<size_t>(written);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <utility>
 
+#include "runtime/module_static.h"
 #include "vst/ui_timer.h"
 
 namespace jsfx::vst3 {
@@ -15,8 +16,12 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr wchar_t kClassName[] = L"JsfxVst3UiTimer";
 
 // The class belongs to this module; it is unregistered when the last timer window
-// goes, so that unloading the library leaves no class pointing into it.
-std::mutex class_mutex;
+// goes, so that unloading the library leaves no class pointing into it. The mutex is
+// never destroyed: a controller released late at exit still stops its timer.
+std::mutex& class_mutex() {
+    static Lasting<std::mutex> m;
+    return m.get();
+}
 int class_users = 0;
 
 HINSTANCE this_module() {
@@ -56,7 +61,7 @@ bool UiTimer::start(vst::FUnknown*, int32_t period_ms, std::function<void()> cal
     if (period_ms <= 0) return false;
     HINSTANCE module = this_module();
     {
-        std::lock_guard<std::mutex> guard(class_mutex);
+        std::lock_guard<std::mutex> guard(class_mutex());
         if (class_users == 0) {
             WNDCLASSW window_class{};
             window_class.lpfnWndProc = &Impl::window_proc;
@@ -77,7 +82,7 @@ bool UiTimer::start(vst::FUnknown*, int32_t period_ms, std::function<void()> cal
         }
     }
     if (!window) {
-        std::lock_guard<std::mutex> guard(class_mutex);
+        std::lock_guard<std::mutex> guard(class_mutex());
         if (--class_users == 0) UnregisterClassW(kClassName, module);
         return false;
     }
@@ -93,7 +98,7 @@ void UiTimer::stop() {
     DestroyWindow(impl_->window);
     impl_->window = nullptr;
     impl_->callback.reset();
-    std::lock_guard<std::mutex> guard(class_mutex);
+    std::lock_guard<std::mutex> guard(class_mutex());
     if (--class_users == 0) UnregisterClassW(kClassName, this_module());
 }
 
