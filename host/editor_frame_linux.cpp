@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 
@@ -29,6 +31,18 @@ struct Timer {
     Clock::time_point due;
 };
 
+// A busy X server may refuse a connection for a moment (its listen queue is full).
+Display* open_display() {
+    for (int attempt = 0;; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (attempt == 4 || errno != EAGAIN) return nullptr;
+        usleep(20000 << attempt);
+    }
+}
+
+// The view's window may go away between listing and mapping it.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 struct EditorFrame::Impl {
@@ -47,6 +61,8 @@ struct EditorFrame::Impl {
         Window root, parent, *children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
+        XSync(display, False);
+        XErrorHandler previous = XSetErrorHandler(&ignore_error);
         for (unsigned int i = 0; i < count; ++i) {
             Atom type;
             int format;
@@ -60,7 +76,8 @@ struct EditorFrame::Impl {
             }
         }
         if (children) XFree(children);
-        XFlush(display);
+        XSync(display, False);
+        XSetErrorHandler(previous);
     }
 
     void drain_own_events() {
@@ -88,7 +105,7 @@ EditorFrame::~EditorFrame() {
 vst::Ptr<EditorFrame> EditorFrame::create(std::string* error) {
     auto frame = vst::Ptr<EditorFrame>::adopt(new EditorFrame);
     Impl& impl = *frame->impl_;
-    impl.display = XOpenDisplay(nullptr);
+    impl.display = open_display();
     if (!impl.display) {
         if (error) *error = "cannot open the X display";
         return {};

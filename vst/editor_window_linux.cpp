@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -288,6 +289,15 @@ bool run_dialog(const std::string& program, const std::vector<std::string>& args
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A busy X server may refuse a connection for a moment (its listen queue is full).
+Display* open_display() {
+    for (int attempt = 0;; ++attempt) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (attempt == 4 || errno != EAGAIN) return nullptr;
+        usleep(20000 << attempt);
+    }
+}
+
 void report_once(const char* text) {
     static std::vector<const char*> told;
     if (std::find(told.begin(), told.end(), text) != told.end()) return;
@@ -413,7 +423,7 @@ bool X11EditorWindow::create(void* parent, vst::FUnknown* plug_frame, vst::FUnkn
         error = "the host offers no run loop (IRunLoop) to drive the editor";
         return false;
     }
-    display_ = XOpenDisplay(nullptr);
+    display_ = open_display();
     if (!display_) {
         error = "cannot open the X display";
         return false;
