@@ -40,6 +40,10 @@ public:
 // Byte order of the screen bitmap a window blits (alpha is always written as 255).
 enum class PixelFormat : uint8_t { argb, rgba, abgr, bgra };
 
+// Converts framebuffer pixels (0xAARRGGBB) into a screen bitmap's byte order with alpha
+// forced to 255.
+void convert_pixels(const uint32_t* src, uint8_t* dst, int32_t count, PixelFormat format);
+
 class View {
 public:
     // Takes the controller's shared object, installs the menu service into the
@@ -72,7 +76,12 @@ public:
     // Converts the whole framebuffer into dst (pixel_width() x pixel_height(), `stride`
     // bytes per row); needs_copy() is false afterwards. False when there are no pixels.
     bool copy_pixels(PixelFormat format, uint8_t* dst, int32_t stride);
+    // The window reports each paint's duration for the JSFX_VIEW_TRACE statistics.
+    void note_draw(double seconds);
     CursorKind cursor() const;
+    // Pixels per view unit of the last frame (1 unless the script opted into retina).
+    double retina_scale() const;
+    bool interaction_open() const;
 
     // Counters for tests and benchmarks.
     int64_t gfx_runs() const;
