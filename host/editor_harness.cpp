@@ -3,7 +3,17 @@
 #include <cmath>
 #include <limits>
 
+#include "runtime/platform.h"
+
 namespace jsfx::host {
+
+bool use_private_folders(const std::string& root) {
+    if (!platform::create_directories(root)) return false;
+    platform::set_env("JSFX_GMEM_DIR", platform::join_path(root, "gmem").c_str());
+    platform::set_env("VELMAR_PRESETS_DIR", platform::join_path(root, "presets").c_str());
+    platform::set_env("JSFX_PREFERENCES_DIR", platform::join_path(root, "preferences").c_str());
+    return true;
+}
 
 int32_t RecordingViewHost::show_menu(const vst3::MenuTree& tree, double x, double y) {
     menus.push_back({tree, x, y});

@@ -21,6 +21,11 @@
 
 namespace jsfx::host {
 
+// Points the folders a plug-in instance writes (gmem, presets, preferences) into root,
+// so that tools and tests leave the user's own files alone. False when root cannot be
+// created.
+bool use_private_folders(const std::string& root);
+
 struct MenuRequest {
     vst3::MenuTree tree;
     double x = 0, y = 0;  // view units

@@ -13,8 +13,9 @@ namespace {
 constexpr size_t kMaxRead = 256;  // the first number sits at the start of a tiny file
 
 std::optional<std::string> preferences_folder() {
-    if (auto folder = platform::get_env("JSFX_PREFERENCES_DIR"); folder && !folder->empty())
-        return folder;
+    // Set but empty means no folder at all, as for the gmem and preset folders.
+    if (auto folder = platform::get_env("JSFX_PREFERENCES_DIR"))
+        return folder->empty() ? std::nullopt : folder;
     std::string data = platform::user_data_folder();
     if (data.empty()) return std::nullopt;
     return platform::join_path(platform::join_path(data, "Velmar"), "JSFX");

@@ -33,14 +33,21 @@ protected:
         editor_program() = EditorProgram::effect;
     }
 
-    // A new instance with its view open; owned by the fixture.
-    host::EditorHarness& open(EditorProgram program, const host::EditorHarnessOptions& options = {}) {
+    // A new instance with its view open and its first frame run (which clears the mouse
+    // and key state the script sees); owned by the fixture.
+    host::EditorHarness& open(EditorProgram program, const host::EditorHarnessOptions& options = {},
+                              bool first_frame = true) {
         editor_program() = program;
         std::string error;
         auto harness = host::EditorHarness::create(&vst3::acquire_plugin_factory, options, &error);
         if (!harness) throw std::runtime_error("cannot create the plug-in: " + error);
         editors.push_back(std::move(harness));
-        return *editors.back();
+        host::EditorHarness& editor = *editors.back();
+        if (first_frame) {
+            editor.tick();
+            if (program == EditorProgram::probe) probe(editor).runs.clear();
+        }
+        return editor;
     }
     host::EditorHarness& open_probe(const host::EditorHarnessOptions& options = {}) {
         return open(EditorProgram::probe, options);

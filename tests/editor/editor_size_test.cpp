@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "editor_programs.h"
+#include "effect/transient_sculpt_program.h"
 #include "vst/preferences_file.h"
 
 namespace jsfx::test {
@@ -148,13 +149,14 @@ TEST_F(EditorSize, BaseSizeRequestsResizeOnceAndKeepTheMinimum) {
     EXPECT_EQ(editor.controller().base_width, 120);
     editor.tick(3);  // level-triggered: the same value changes nothing
     EXPECT_EQ(editor.resize_requests().size(), 1u);
+    // Each value for six ticks: a still editor runs @gfx on every sixth.
     for (double ignored : {99.4, 1e9, std::numeric_limits<double>::quiet_NaN()}) {
         editor.set_value("gfx_base_h", ignored);
-        editor.tick();
+        editor.tick(6);
     }
     EXPECT_EQ(editor.resize_requests().size(), 1u);
     editor.set_value("gfx_base_h", 600);
-    editor.tick();
+    editor.tick(6);
     EXPECT_EQ(editor.resize_requests().back().height, 600);
     EXPECT_EQ(read(preferences_file("Editor Probe")), "1\n");
 }

@@ -36,8 +36,8 @@ TEST_F(ViewFrame, MovingPictureRunsEveryTick) {
     probe_settings().picture = ProbeSettings::Picture::moving;
     auto& editor = open_probe();
     editor.tick(30);
-    EXPECT_EQ(editor.view()->gfx_runs(), 30);
-    EXPECT_EQ(editor.view()->frames_changed(), 30);
+    EXPECT_EQ(editor.view()->gfx_runs(), 31);
+    EXPECT_EQ(editor.view()->frames_changed(), 31);
 }
 
 TEST_F(ViewFrame, SliderChangeBetweenFramesWakesAStillEditor) {
@@ -118,23 +118,26 @@ TEST_F(ViewFrame, ClosingDuringADragEndsTheGesture) {
     EXPECT_FALSE(editor.controller().gesture_open(1));
     EXPECT_FALSE(editor.controller().group_edit_open());
     const auto calls = editor.host_calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), HandlerCall{Kind::EndEdit, 1}), calls.end());
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [](const HandlerCall& c) { return c.kind == Kind::EndEdit && c.id == 1; }),
+              calls.end());
     EXPECT_NE(std::find_if(calls.begin(), calls.end(),
                            [](const HandlerCall& c) { return c.kind == Kind::FinishGroupEdit; }),
               calls.end());
 }
 
 TEST_F(ViewFrame, ChangedPicturesAreMarkedForCopyingAndConverted) {
-    auto& editor = open_probe();
+    auto& editor = open_probe();  // first frame: a new framebuffer, cleared to black
     auto& view = *editor.view();
-    editor.tick();
-    EXPECT_TRUE(view.needs_copy());
     EXPECT_EQ(editor.view_host().invalidations, 1);
+    editor.tick();  // the script's own clear colour
+    EXPECT_TRUE(view.needs_copy());
+    EXPECT_EQ(editor.view_host().invalidations, 2);
     const auto rgba = editor.screen_pixels(vst3::PixelFormat::rgba);
     EXPECT_FALSE(view.needs_copy());
     editor.tick(5);
     EXPECT_FALSE(view.needs_copy());  // still picture: nothing new to copy
-    EXPECT_EQ(editor.view_host().invalidations, 1);
+    EXPECT_EQ(editor.view_host().invalidations, 2);
 
     // Outside the probe's square: the clear colour 0x102030 (blue, green, red bytes).
     const size_t outside = (100 * 400 + 100) * 4;
@@ -169,7 +172,7 @@ TEST_F(ViewFrame, PixelFormatsPutAlphaAndColoursInTheirPlaces) {
 }
 
 TEST_F(ViewFrame, NoFrameRunsForAnEmptyViewOrDuringARateChange) {
-    auto& editor = open_probe();
+    auto& editor = open(EditorProgram::probe, {}, /*first_frame=*/false);
     editor.view()->set_size(0, 300);
     editor.tick();
     editor.view()->set_size(400, 300);
