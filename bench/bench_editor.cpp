@@ -50,9 +50,7 @@ struct Loop {
 std::unique_ptr<EditorHarness> open_editor(double content_scale) {
     jsfx::host::EditorHarnessOptions options;
     options.content_scale = content_scale;
-    auto editor = EditorHarness::create(&jsfx::vst3::acquire_plugin_factory, options);
-    if (editor && content_scale != 1.0) editor->set_content_scale(content_scale);
-    return editor;
+    return EditorHarness::create(&jsfx::vst3::acquire_plugin_factory, options);
 }
 
 // The pointer rests on the Attack knob with the help line on; each frame moves it by a

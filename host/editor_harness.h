@@ -44,6 +44,7 @@ public:
     // Recorded; answered by the next queued list, else empty.
     std::vector<std::string> choose_files(bool folder) override;
     bool start_drag(const std::string& path) override;
+    void open_url(const std::string& url) override { opened_urls.push_back(url); }
 
     // Settings.
     int32_t modifier_bits = 0;  // vst3::kMod* bits
@@ -60,6 +61,7 @@ public:
     std::vector<MenuRequest> menus;
     std::vector<bool> chooser_requests;  // the folder flag of each request
     std::vector<std::string> drags;
+    std::vector<std::string> opened_urls;  // never opened: a harness has no browser
 };
 
 struct EditorHarnessOptions {

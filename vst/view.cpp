@@ -5,9 +5,12 @@
 #include <algorithm>
 
 #include "runtime/gmem.h"
+#include "runtime/platform.h"
 #include "vst/view_state.h"
 
 namespace jsfx::vst3 {
+
+void ViewHost::open_url(const std::string& url) { platform::open_url(url); }
 
 int32_t editor_frame_rate(const ProgramInfo& info) {
     return info.gfx_hz < 1 ? 30 : std::min(info.gfx_hz, 120);

@@ -28,13 +28,16 @@ public:
     virtual int32_t modifiers() const { return 0; }       // kMod* bits held right now
     virtual double platform_scale() const { return 1.0; }  // screen pixels per view unit
     virtual void take_focus() {}
-    // Shows a pop-up menu at a point in view units; the chosen item's number, 0 when
-    // dismissed.
+    // Shows a pop-up menu (gfx_showmenu) at a point in view units relative to the view's
+    // top left corner; the chosen item's number, 0 when dismissed or without a window.
     virtual int32_t show_menu(const MenuTree&, double /*x*/, double /*y*/) { return 0; }
     // The reference-track chooser; empty when cancelled or unavailable.
     virtual std::vector<std::string> choose_files(bool /*folder*/) { return {}; }
     // Starts dragging one file path out of the view; false when unsupported.
     virtual bool start_drag(const std::string& /*path*/) { return false; }
+    // The maker's web site in the default browser (platform::open_url); hosts without a
+    // desktop (tests, tools) replace it.
+    virtual void open_url(const std::string& url);
 };
 
 // Byte order of the screen bitmap a window blits (alpha is always written as 255).
@@ -47,7 +50,10 @@ void convert_pixels(const uint32_t* src, uint8_t* dst, int32_t count, PixelForma
 class View {
 public:
     // Takes the controller's shared object, installs the menu service into the
-    // graphics context. The caller runs frame() every timer_period_ms().
+    // graphics context. The caller runs frame() every timer_period_ms(). Without a
+    // shared object the view is inert. The destructor empties the menu service, writes
+    // the gmem file and prints the JSFX_VIEW_TRACE summary; the window closes gestures
+    // first (Controller::editor_closed).
     View(Controller& controller, ViewHost& host);
     ~View();
     View(const View&) = delete;
@@ -60,7 +66,8 @@ public:
     int32_t width() const;
     int32_t height() const;
 
-    // Mouse, wheel, keys and drops. True when consumed (for a drop: accepted).
+    // Mouse, wheel, keys and drops. True when consumed (for a drop: accepted). Key
+    // events read the Shift state from ViewHost::modifiers(); a drop runs a frame at once.
     bool handle_event(const ViewEvent& event);
     // Drag enter / move: true (Copy) when at least one item is a file path.
     static bool drag_accepts(const std::vector<DragItem>& items);

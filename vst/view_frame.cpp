@@ -130,7 +130,7 @@ void View::Impl::script_requests() {
     }
     if (gfx_site_req && *gfx_site_req != 0) {
         *gfx_site_req = 0;
-        platform::open_url(kSiteAddress);
+        host.open_url(kSiteAddress);
     }
     if (gfx_open_req && *gfx_open_req != 0) {
         const bool folder = *gfx_open_req > 1.5;

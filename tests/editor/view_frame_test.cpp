@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "editor_programs.h"
 
@@ -185,6 +187,37 @@ TEST_F(ViewFrame, NoFrameRunsForAnEmptyViewOrDuringARateChange) {
     EXPECT_EQ(editor.view()->gfx_runs(), 1);
     EXPECT_EQ(editor.value("gfx_host_resize"), 1);
 }
+
+#if GTEST_HAS_DEATH_TEST
+// JSFX_VIEW_TRACE is read once per process, so the lines are checked in a fresh one.
+TEST_F(ViewFrame, TraceLinesFollowTheirFormats) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            platform::set_env("JSFX_VIEW_TRACE", "1");
+            probe_settings().picture = ProbeSettings::Picture::moving;
+            auto& editor = open_probe();
+            editor.mouse_down(30.5, 40);
+            editor.tick();
+            editor.mouse_up(31, 40);
+            editor.key_down(vst3::NamedKey::left);
+            editor.tick(59);
+            editor.view()->note_draw(0.002);
+            editor.close_view();
+            editors.clear();
+            std::error_code ignored;
+            std::filesystem::remove_all(folders.path(), ignored);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "mouse down 30.5 40\n"
+        "frame cap 1 at 30 40\n"
+        "mouse up 31 40\n"
+        "key 1818584692 type 10\n"
+        "@gfx [0-9]+\\.[0-9][0-9] ms, draw 0\\.00 ms \\(avg over 60 / 0\\)\n"
+        "window [0-9]+\\.[0-9][0-9] ms per second \\(@gfx runs 61, draws 1, over [0-9]+ ms\\)\n");
+}
+#endif
 
 TEST_F(ViewFrame, EffectEditorRunsWithoutAWindow) {
     auto& editor = open_effect();
