@@ -229,7 +229,7 @@ vst::tresult PLUGIN_API Controller::setParamNormalized(vst::ParamID id, vst::Par
 vst::IPlugView* PLUGIN_API Controller::createView(vst::FIDString name) {
     // Without the processor's shared object there is nothing to draw.
     if (!name || std::string_view(name) != "editor" || !shared_) return nullptr;
-    EditorSize size = view_size(zoom > 0.0 ? zoom : 1.0);
+    EditorSize size = open_editor_size();
     return new Editor(*this, size.width, size.height);
 }
 

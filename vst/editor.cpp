@@ -29,7 +29,7 @@ void report_open_failure(const std::string& reason) {
 
 Editor::Editor(Controller& controller, int32_t width, int32_t height)
     : controller_(&controller) {
-    EditorSize minimum = controller.min_editor_size();
+    EditorSize minimum = controller.minimum_editor_size();
     width_ = clamp_side(width, minimum.width);
     height_ = clamp_side(height, minimum.height);
 }
@@ -140,7 +140,7 @@ vst::tresult PLUGIN_API Editor::canResize() { return vst::kResultTrue; }
 
 vst::tresult PLUGIN_API Editor::checkSizeConstraint(vst::ViewRect* rect) {
     if (!rect) return vst::kInvalidArgument;
-    EditorSize minimum = controller_->min_editor_size();
+    EditorSize minimum = controller_->minimum_editor_size();
     rect->right = rect->left + clamp_side(rect->getWidth(), minimum.width);
     rect->bottom = rect->top + clamp_side(rect->getHeight(), minimum.height);
     return vst::kResultTrue;
@@ -162,7 +162,7 @@ void Editor::apply_content_scale(double factor) {
 }
 
 void Editor::request_resize(int32_t width, int32_t height) {
-    EditorSize minimum = controller_->min_editor_size();
+    EditorSize minimum = controller_->minimum_editor_size();
     vst::ViewRect rect{0, 0, clamp_side(width, minimum.width), clamp_side(height, minimum.height)};
     // A host that accepts calls onSize, now or later.
     if (plug_frame_ && plug_frame_->resizeView(this, &rect) == vst::kResultOk) return;

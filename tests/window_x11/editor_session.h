@@ -20,6 +20,7 @@
 #include "host/host_application.h"
 #include "host/message.h"
 #include "runtime/platform.h"
+#include "runtime/temp_folder.h"
 #include "vst/controller.h"
 #include "vst/editor.h"
 #include "vst/shared.h"
@@ -57,6 +58,8 @@ protected:
 class EditorSession {
 public:
     EditorSession() {
+        // The remembered zoom stays inside this session.
+        platform::set_env("JSFX_PREFERENCES_DIR", preferences.str().c_str());
         shared = std::make_shared<vst3::Shared>(std::make_unique<WindowProgram>(), &window_info());
         shared->instance.setup(48000.0, 1024);
         shared->instance.init(false);
@@ -106,6 +109,7 @@ public:
     vst3::Editor& editor() { return *static_cast<vst3::Editor*>(view.get()); }
     Window child() const { return static_cast<Window>(frame->child_window()); }
 
+    TempFolder preferences;
     std::shared_ptr<vst3::Shared> shared;
     vst::Ptr<host::HostApplication> app;
     vst::Ptr<vst3::Controller> controller;

@@ -329,25 +329,28 @@ TEST_F(WindowTest, ContentScaleAndResizeRequestsResizeTheParent) {
         return std::pair<int, int>{a.width, a.height};
     };
     EXPECT_EQ(child_size(), (std::pair<int, int>{550, 440}));
-    EXPECT_EQ(s.editor().setContentScaleFactor(2.0f), vst::kResultOk);
+    // The script's zoom request goes to the host first.
+    s.program().gfx_zoom_req = 1.25;
     s.run(0.1);
     ASSERT_FALSE(s.frame->resize_requests.empty());
-    EXPECT_EQ(s.frame->resize_requests.back().getWidth(), 1100);
-    EXPECT_EQ(s.frame->resize_requests.back().getHeight(), 880);
-    EXPECT_EQ(s.frame->width(), 1100);
-    EXPECT_EQ(child_size(), (std::pair<int, int>{1100, 880}));
-    EXPECT_EQ(s.editor().view()->pixel_width(), 1100);
+    EXPECT_EQ(s.frame->resize_requests.back().getWidth(), 688);
+    EXPECT_EQ(s.frame->resize_requests.back().getHeight(), 550);
+    EXPECT_EQ(s.frame->width(), 688);
+    EXPECT_EQ(child_size(), (std::pair<int, int>{688, 550}));
+
+    EXPECT_EQ(s.editor().setContentScaleFactor(2.0f), vst::kResultOk);
+    s.run(0.1);
+    EXPECT_EQ(s.frame->resize_requests.back().getWidth(), 1376);
+    EXPECT_EQ(s.frame->resize_requests.back().getHeight(), 1100);
+    EXPECT_EQ(s.frame->width(), 1376);
+    EXPECT_EQ(child_size(), (std::pair<int, int>{1376, 1100}));
+    EXPECT_EQ(s.editor().view()->pixel_width(), 1376);
     // Nearly the same factor changes nothing.
     size_t requests = s.frame->resize_requests.size();
     s.editor().setContentScaleFactor(2.0004f);
     EXPECT_EQ(s.frame->resize_requests.size(), requests);
 
-    // A size request from the editor goes to the host first.
     ASSERT_TRUE(s.controller->request_editor_resize);
-    s.controller->request_editor_resize(1376, 1100);
-    s.run(0.1);
-    EXPECT_EQ(s.frame->width(), 1376);
-    EXPECT_EQ(child_size(), (std::pair<int, int>{1376, 1100}));
     // A host that refuses: the editor resizes itself inside the old parent.
     s.frame->refuse_resize = true;
     s.controller->request_editor_resize(1200, 900);

@@ -41,7 +41,7 @@ public:
     // Layout, read by the tests through lookup_variable.
     double knob_x, knob_y, knob_w, knob_h;
     // What the script saw.
-    double menu_result, menu_runs, gfx_runs, last_cap;
+    double menu_result, menu_runs, gfx_runs, last_cap, gfx_zoom_req;
     std::vector<char32_t> typed;
     std::vector<std::string> dropped;
     double drag_start_y = -1, drag_start_value = 0, last_click_time = -1, prev_cap = 0;
@@ -53,15 +53,18 @@ public:
     void section_serialize() override {}
     void reset_variables() override {
         knob_x = 200, knob_y = 150, knob_w = 120, knob_h = 120;
-        menu_result = -1, menu_runs = 0, gfx_runs = 0, last_cap = 0;
+        menu_result = -1, menu_runs = 0, gfx_runs = 0, last_cap = 0, gfx_zoom_req = 0;
     }
     double* lookup_variable(const char* name) override {
         static const NamedVariable<WindowProgram> table[] = {
-            {"knob_h", &WindowProgram::knob_h},           {"knob_w", &WindowProgram::knob_w},
-            {"knob_x", &WindowProgram::knob_x},           {"knob_y", &WindowProgram::knob_y},
+            {"gfx_zoom_req", &WindowProgram::gfx_zoom_req},
+            {"knob_h", &WindowProgram::knob_h},
+            {"knob_w", &WindowProgram::knob_w},
+            {"knob_x", &WindowProgram::knob_x},
+            {"knob_y", &WindowProgram::knob_y},
             {"menu_result", &WindowProgram::menu_result},
         };
-        return lookup_in_table(*this, table, 5, name);
+        return lookup_in_table(*this, table, 6, name);
     }
     void enumerate_variables(VariableVisitor, void*) override {}
 
