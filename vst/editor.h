@@ -46,6 +46,7 @@ public:
 
     bool is_open() const { return view_ != nullptr; }
     View* view() const { return view_.get(); }
+    EditorWindow* window() const { return window_.get(); }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
     // The last factor the host passed; 0 before the first.

@@ -26,6 +26,10 @@ public:
     virtual void set_size(int32_t width, int32_t height) = 0;
     // The pointer position last passed to the view (-1, -1 when outside).
     virtual void last_pointer(double& x, double& y) const = 0;
+    // Pictures put on the screen so far and the time they took (conversion, transfer
+    // and the server's acknowledgement), for benchmarks.
+    virtual int64_t blit_count() const = 0;
+    virtual double blit_seconds() const = 0;
     // Pixels per logical pixel the desktop asks for (Xft.dpi / 96, the window's DPI / 96);
     // 1 when unknown.
     virtual double system_scale() const = 0;

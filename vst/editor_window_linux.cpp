@@ -332,6 +332,8 @@ public:
     void stop() override;
     void set_size(int32_t width, int32_t height) override;
     double system_scale() const override { return system_scale_; }
+    int64_t blit_count() const override { return blit_count_; }
+    double blit_seconds() const override { return blit_seconds_; }
     void last_pointer(double& x, double& y) const override {
         x = pointer_x_;
         y = pointer_y_;
@@ -386,6 +388,8 @@ private:
     std::array<Cursor, 5> cursors_{};
     CursorKind cursor_ = CursorKind::arrow;
     double pointer_x_ = -1, pointer_y_ = -1;
+    int64_t blit_count_ = 0;
+    double blit_seconds_ = 0;
 
     // XDND state of the drag over us.
     Window drag_source_ = 0;
@@ -718,6 +722,7 @@ void X11EditorWindow::blit(bool force) {
     if (!view_ || window_gone_) return;
     int32_t width = view_->pixel_width(), height = view_->pixel_height();
     if (width < 1 || height < 1) return;  // the black background shows
+    const double start = platform::monotonic_seconds();
     ErrorTrap trap(display_);
     bool fresh = !image_ || image_->width != width || image_->height != height;
     if (!ensure_image(width, height)) return;
@@ -734,7 +739,10 @@ void X11EditorWindow::blit(bool force) {
     else
         XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
-    XFlush(display_);
+    // The server has the pixels once it answered.
+    XSync(display_, False);
+    ++blit_count_;
+    blit_seconds_ += platform::monotonic_seconds() - start;
 }
 
 void X11EditorWindow::send_xdnd(Window target, Atom type, long l1, long l2, long l3, long l4) {
