@@ -25,7 +25,7 @@
 #include "vst/editor.h"
 #include "vst/shared.h"
 #include "vst/view.h"
-#include "window_program.h"
+#include "support/window_program.h"
 
 namespace jsfx::test {
 

@@ -1,7 +1,7 @@
 // The plug-in descriptor of the window test binary: the window test script. (The file
 // name lets the suite's glob pick it up; it holds no tests of its own.)
 #include "vst/plugin_descriptor.h"
-#include "window_program.h"
+#include "support/window_program.h"
 
 namespace jsfx::vst3 {
 
