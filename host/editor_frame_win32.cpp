@@ -48,7 +48,7 @@ vst::Ptr<EditorFrame> EditorFrame::create(std::string* error) {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = &frame_proc;
     window_class.hInstance = GetModuleHandleW(nullptr);
-    window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
     window_class.lpszClassName = kClassName;
     RegisterClassW(&window_class);
     auto frame = vst::Ptr<EditorFrame>::adopt(new EditorFrame);

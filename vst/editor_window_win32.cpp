@@ -88,7 +88,7 @@ NamedKey named_key(WPARAM vk) {
 class Win32EditorWindow;
 
 // OLE drop target: file lists (CF_HDROP) only, always as a copy.
-class DropTarget : public IDropTarget {
+class DropTarget final : public IDropTarget {
 public:
     explicit DropTarget(Win32EditorWindow* owner) : owner_(owner) {}
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override {
@@ -232,7 +232,7 @@ bool Win32EditorWindow::create(void* parent, int32_t width, int32_t height, std:
         WNDCLASSW window_class{};
         window_class.lpfnWndProc = &Win32EditorWindow::window_proc;
         window_class.hInstance = this_module();
-        window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+        window_class.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
         window_class.lpszClassName = class_name().c_str();
         if (!RegisterClassW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
             error = "cannot register the editor's window class";
@@ -528,8 +528,9 @@ LRESULT Win32EditorWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_SETCURSOR:
         if (LOWORD(lparam) == HTCLIENT) {
-            static const LPCWSTR shapes[] = {IDC_ARROW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_HAND};
-            SetCursor(LoadCursorW(nullptr, shapes[static_cast<size_t>(cursor_)]));
+            // IDC_ARROW, IDC_SIZEWE, IDC_SIZENS, IDC_SIZEALL, IDC_HAND
+            static const WORD shapes[] = {32512, 32644, 32645, 32646, 32649};
+            SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(shapes[static_cast<size_t>(cursor_)])));
             return TRUE;
         }
         break;
