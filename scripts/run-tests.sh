@@ -106,6 +106,15 @@ cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cma
 cmake --build "$root/build-win" -j "$jobs"
 
 section "Windows tests (wine)"
-ctest --test-dir "$root/build-win" --output-on-failure --no-tests=error -j "$jobs"
+# The window tests need a display; they run in the next step.
+ctest --test-dir "$root/build-win" --output-on-failure --no-tests=error -j "$jobs" \
+    -E '^window_tests$'
+
+section "Windows editor window (wine on Xvfb)"
+display=$(start_xvfb 93)
+DISPLAY=$display WINEPREFIX="$root/build-win/wine-prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+    timeout 300 wine "$root/build-win/tests/window_tests.exe" --gtest_brief=1
+stop_xvfb
 
 section "All tests passed"

@@ -87,7 +87,11 @@ NamedKey named_key(WPARAM vk) {
 
 class Win32EditorWindow;
 
-// OLE drop target: file lists (CF_HDROP) only, always as a copy.
+// OLE drop target: file lists (CF_HDROP) only, always as a copy. COM objects die by
+// Release, never through an interface pointer, so the interface needs no virtual
+// destructor.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
 class DropTarget final : public IDropTarget {
 public:
     explicit DropTarget(Win32EditorWindow* owner) : owner_(owner) {}
@@ -129,6 +133,7 @@ private:
     long references_ = 1;
     bool files_ = false;
 };
+#pragma GCC diagnostic pop
 
 class Win32EditorWindow final : public EditorWindow {
 public:
