@@ -59,18 +59,21 @@ struct Session {
         controller->terminate();
         jsfx::vst3::unregister_shared(*shared);
     }
+    // False without a desktop; a view that does not open is a test failure.
     bool open() {
         std::string error;
         frame = jsfx::host::EditorFrame::create(&error);
         if (!frame) return false;
         view = vst::Ptr<vst::IPlugView>::adopt(controller->createView("editor"));
-        if (!view || !frame->open(view.get(), &error)) {
-            ADD_FAILURE() << error;
-            return false;
+        opened = view && frame->open(view.get(), &error);
+        if (!opened) {
+            ADD_FAILURE() << "the editor did not open: " << error;
+            return true;
         }
         frame->run(2.0, [this] { return editor().view() && editor().view()->gfx_runs() > 2; });
         return true;
     }
+    bool opened = false;
     jsfx::vst3::Editor& editor() { return *static_cast<jsfx::vst3::Editor*>(view.get()); }
     WindowProgram& program() { return static_cast<WindowProgram&>(shared->instance.program()); }
     HWND child() const { return reinterpret_cast<HWND>(frame->child_window()); }
@@ -86,6 +89,7 @@ protected:
     void SetUp() override {
         session_ = std::make_unique<Session>();
         if (!session_->open()) GTEST_SKIP() << "no desktop to open windows on";
+        ASSERT_TRUE(session_->opened);
     }
     std::unique_ptr<Session> session_;
 };
