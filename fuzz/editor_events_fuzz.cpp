@@ -107,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 11: e.controller().set_zoom(in.number()); break;
             // Sizes from tables: frames stay small enough to run many per second.
             case 12: {
-                const double size = kBaseSizes[in.byte() % std::size(kBaseSizes)];
-                in.byte() & 1 ? e.controller().set_base_width(size) : e.controller().set_base_height(size);
+                const double base = kBaseSizes[in.byte() % std::size(kBaseSizes)];
+                in.byte() & 1 ? e.controller().set_base_width(base) : e.controller().set_base_height(base);
                 break;
             }
             case 13: e.set_content_scale(kContentScales[in.byte() % std::size(kContentScales)]); break;

@@ -3,18 +3,29 @@
 
 namespace jsfx::vst3 {
 
+namespace {
+
+// Where alpha, red, green and blue go in the four bytes of each format.
+struct ByteOrder {
+    uint8_t a, r, g, b;
+};
+constexpr ByteOrder kOrders[] = {
+    {0, 1, 2, 3},  // argb
+    {3, 0, 1, 2},  // rgba
+    {0, 3, 2, 1},  // abgr
+    {3, 2, 1, 0},  // bgra
+};
+
+}  // namespace
+
 void convert_pixels(const uint32_t* src, uint8_t* dst, int32_t count, PixelFormat format) {
+    const ByteOrder order = kOrders[static_cast<size_t>(format)];
     for (int32_t i = 0; i < count; ++i, dst += 4) {
         const uint32_t p = src[i];
-        const auto r = static_cast<uint8_t>(p >> 16);
-        const auto g = static_cast<uint8_t>(p >> 8);
-        const auto b = static_cast<uint8_t>(p);
-        switch (format) {
-            case PixelFormat::argb: dst[0] = 255, dst[1] = r, dst[2] = g, dst[3] = b; break;
-            case PixelFormat::rgba: dst[0] = r, dst[1] = g, dst[2] = b, dst[3] = 255; break;
-            case PixelFormat::abgr: dst[0] = 255, dst[1] = b, dst[2] = g, dst[3] = r; break;
-            case PixelFormat::bgra: dst[0] = b, dst[1] = g, dst[2] = r, dst[3] = 255; break;
-        }
+        dst[order.a] = 255;
+        dst[order.r] = static_cast<uint8_t>(p >> 16);
+        dst[order.g] = static_cast<uint8_t>(p >> 8);
+        dst[order.b] = static_cast<uint8_t>(p);
     }
 }
 
