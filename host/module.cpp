@@ -95,17 +95,29 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string* error
     auto get_factory = symbol<FactoryGetter>(module->library_, "GetPluginFactory");
     if (!get_factory) return fail("no GetPluginFactory in " + module->binary_path_);
     module->factory_ = vst::Ptr<vst::IPluginFactory>::adopt(get_factory());
-    if (!module->factory_) return fail("GetPluginFactory returned no factory");
+    if (!module->describe_factory()) return fail("GetPluginFactory returned no factory");
+    return module;
+}
 
-    vst::PFactoryInfo info{};
-    if (module->factory_->getFactoryInfo(&info) == vst::kResultOk) {
-        module->factory_info_ = {field(info.vendor), field(info.url), field(info.email),
-                                 info.flags};
+std::unique_ptr<Module> Module::from_factory(FactoryFunction get_factory, std::string* error) {
+    std::unique_ptr<Module> module(new Module);
+    if (get_factory) module->factory_ = vst::Ptr<vst::IPluginFactory>::adopt(get_factory());
+    if (!module->describe_factory()) {
+        if (error) *error = "the factory getter returned no factory";
+        return nullptr;
     }
+    return module;
+}
 
-    auto factory2 = vst::query<vst::IPluginFactory2>(module->factory_.get());
-    auto factory3 = vst::query<vst::IPluginFactory3>(module->factory_.get());
-    const vst::int32 count = module->factory_->countClasses();
+bool Module::describe_factory() {
+    if (!factory_) return false;
+    vst::PFactoryInfo info{};
+    if (factory_->getFactoryInfo(&info) == vst::kResultOk)
+        factory_info_ = {field(info.vendor), field(info.url), field(info.email), info.flags};
+
+    auto factory2 = vst::query<vst::IPluginFactory2>(factory_.get());
+    auto factory3 = vst::query<vst::IPluginFactory3>(factory_.get());
+    const vst::int32 count = factory_->countClasses();
     for (vst::int32 k = 0; k < count; ++k) {
         ClassInfo c;
         vst::PClassInfoW w{};
@@ -118,7 +130,7 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string* error
             c = {uid_of(two.cid), two.cardinality, field(two.category), field(two.name),
                  two.classFlags, field(two.subCategories), field(two.vendor),
                  field(two.version), field(two.sdkVersion)};
-        } else if (module->factory_->getClassInfo(k, &one) == vst::kResultOk) {
+        } else if (factory_->getClassInfo(k, &one) == vst::kResultOk) {
             c.cid = uid_of(one.cid);
             c.cardinality = one.cardinality;
             c.category = field(one.category);
@@ -126,9 +138,9 @@ std::unique_ptr<Module> Module::open(const std::string& path, std::string* error
         } else {
             continue;
         }
-        module->classes_.push_back(std::move(c));
+        classes_.push_back(std::move(c));
     }
-    return module;
+    return true;
 }
 
 Module::~Module() {

@@ -39,6 +39,12 @@ public:
     // Contents/x86_64-win/X.vst3) or the binary itself. Null, with the reason in error,
     // when the binary cannot be found or loaded, its entry call fails or it has no factory.
     static std::unique_ptr<Module> open(const std::string& path, std::string* error = nullptr);
+    // A factory linked into this program, reached through a getter that hands out one
+    // reference (jsfx::vst3::acquire_plugin_factory): nothing is loaded or unloaded, so
+    // tests can reach the plug-in's objects.
+    using FactoryFunction = vst::IPluginFactory* (*)();
+    static std::unique_ptr<Module> from_factory(FactoryFunction get_factory,
+                                                std::string* error = nullptr);
     // Releases the factory, calls the exit function and unloads. Every object created
     // through the factory must be gone by then.
     ~Module();
@@ -66,6 +72,8 @@ public:
 
 private:
     Module() = default;
+    // Reads the factory info and class list of factory_; false without a factory.
+    bool describe_factory();
 
     void* library_ = nullptr;
     bool (*exit_)() = nullptr;

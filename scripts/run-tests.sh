@@ -39,6 +39,41 @@ cmake --build "$root/build" -j "$jobs"
 section "Native tests"
 ctest --test-dir "$root/build" --output-on-failure --no-tests=error -j "$jobs"
 
+# The editor windows need an X server: a private Xvfb, stopped again on every exit. The
+# window tests run once more on a server without MIT-SHM, where the editor falls back to
+# XPutImage.
+xvfb_pids=()
+stop_xvfb() {
+    for pid in "${xvfb_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${xvfb_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    xvfb_pids=()
+}
+trap 'report_failure; stop_xvfb' EXIT
+
+# Starts Xvfb on the first free display from $1 with the extra options; prints ":N".
+start_xvfb() {
+    local display=$1
+    shift
+    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+        display=$((display + 1))
+    done
+    Xvfb ":$display" -screen 0 1920x1200x24 -nolisten tcp "$@" >/dev/null 2>&1 &
+    xvfb_pids+=("$!")
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.1
+    done
+    echo ":$display"
+}
+
+section "Editor windows under Xvfb"
+display=$(start_xvfb 91)
+DISPLAY=$display timeout 300 "$root/build/tests/window_tests" --gtest_brief=1
+display_noshm=$(start_xvfb 92 -extension MIT-SHM)
+DISPLAY=$display_noshm timeout 120 "$root/build/tests/window_tests" --gtest_brief=1 \
+    --gtest_filter='*ScreenPixels*:*KnobDrag*:*ContentScale*'
+stop_xvfb
+
 section "Ardour loads and renders the plug-in (headless)"
 bash "$root/scripts/ardour-test.sh" "$root/build/TransientSculpt.vst3"
 
@@ -78,6 +113,15 @@ cmake -S "$root" -B "$root/build-win" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cma
 cmake --build "$root/build-win" -j "$jobs"
 
 section "Windows tests (wine)"
-ctest --test-dir "$root/build-win" --output-on-failure --no-tests=error -j "$jobs"
+# The window tests need a display; they run in the next step.
+ctest --test-dir "$root/build-win" --output-on-failure --no-tests=error -j "$jobs" \
+    -E '^window_tests$'
+
+section "Windows editor window (wine on Xvfb)"
+display=$(start_xvfb 93)
+DISPLAY=$display WINEPREFIX="$root/build-win/wine-prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d" \
+    timeout 300 wine "$root/build-win/tests/window_tests.exe" --gtest_brief=1
+stop_xvfb
 
 section "All tests passed"

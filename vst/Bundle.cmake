@@ -120,3 +120,9 @@ file(CONFIGURE OUTPUT ${TS_BUNDLE_DIR}/Contents/Resources/moduleinfo.json CONTEN
 # For tests and tools that load the bundle.
 set_property(GLOBAL PROPERTY TS_BUNDLE_DIR ${TS_BUNDLE_DIR})
 set_property(GLOBAL PROPERTY TS_BUNDLE_TARGET TransientSculpt)
+
+# The plug-in linked into a program instead of loaded (the editor harness's tools,
+# benchmarks and fuzz targets): the descriptor as objects, so the linker finds it
+# whatever the order of the static libraries.
+add_library(transient_sculpt_plugin OBJECT ${TS_DESCRIPTOR})
+target_link_libraries(transient_sculpt_plugin PUBLIC jsfx_vst transient_sculpt PRIVATE jsfx_warnings)

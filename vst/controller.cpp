@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "runtime/index.h"
 #include "runtime/platform.h"
+#include "vst/editor.h"
 #include "vst/state_chunk.h"
 
 namespace jsfx::vst3 {
@@ -224,10 +226,11 @@ vst::tresult PLUGIN_API Controller::setParamNormalized(vst::ParamID id, vst::Par
     return result;
 }
 
-vst::IPlugView* PLUGIN_API Controller::createView(vst::FIDString) {
-    // No view class is built into this library yet; view_size holds the size rules
-    // the view opens with.
-    return nullptr;
+vst::IPlugView* PLUGIN_API Controller::createView(vst::FIDString name) {
+    // Without the processor's shared object there is nothing to draw.
+    if (!name || std::string_view(name) != "editor" || !shared_) return nullptr;
+    EditorSize size = open_editor_size();
+    return new Editor(*this, size.width, size.height);
 }
 
 EditorSize Controller::view_size(double zoom_factor) const {

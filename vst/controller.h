@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "vst/edit_controller.h"
@@ -74,6 +76,31 @@ public:
     // base size (script request, else the effect's, else 640 x 480) at zoom and
     // content scale.
     EditorSize view_size(double zoom_factor) const;
+
+    // Editor size and zoom services (controller_editor.cpp), UI thread.
+    // The zoom, loaded from the preferences file when not yet known.
+    double current_zoom();
+    // Clamps z to 0.5..2.0 (NaN is ignored), sizes the editor from the base size,
+    // remembers z in the preferences file and resizes an open editor.
+    void set_zoom(double z);
+    // Script base-size requests: rounded, below 100 or unchanged ignored, else the
+    // editor is sized anew at the current zoom.
+    void set_base_width(double x);
+    void set_base_height(double x);
+    // Half the effect's size (at most 480 x 360) at a content scale.
+    EditorSize minimum_editor_size(double scale) const;
+    EditorSize minimum_editor_size() const { return minimum_editor_size(content_scale); }
+    // The size a new editor opens at: view_size at the current zoom, raised to the
+    // minimum.
+    EditorSize open_editor_size();
+    // The host's content scale changed: the new editor size (scaled from editor_width
+    // and editor_height, raised to the minimum, also stored there), or nothing when the
+    // scale stays within 0.001 of the current one.
+    std::optional<EditorSize> content_scale_changed(double factor);
+
+    // Set by an open editor (empty otherwise): resize to this size, through the host
+    // when it agrees, else directly.
+    std::function<void(int32_t width, int32_t height)> request_editor_resize;
 
     const std::shared_ptr<Shared>& shared() const { return shared_; }
     const std::vector<SliderMapping>& slider_mappings() const { return slider_mappings_; }

@@ -2,10 +2,14 @@
 // about the one effect it wraps.
 #pragma once
 
+#include <string>
+
 #include "runtime/program.h"
 #include "vst/api/vst3.h"
 
 namespace jsfx::vst3 {
+
+class Shared;
 
 struct PluginDescriptor {
     vst::Uid processor_cid;
@@ -13,8 +17,9 @@ struct PluginDescriptor {
     ProgramInfoGetter program_info;
     ProgramFactory create_program;
     const char* version;
-    // Called by the editor when the script asks for a drag-out; null when unsupported.
-    void (*drag_out_handler)(const char* path);
+    // Called by the editor when the script asks for a drag-out: the file to drag, empty
+    // for none. Null when unsupported.
+    std::string (*drag_out_handler)(Shared& shared);
 };
 
 // Defined once per plug-in binary, next to the effect it wraps.
