@@ -155,6 +155,15 @@ void read_keys(Program& p) {
     }
 }
 
+// Keys typed while no dialog is open belong to the host, not to a name typed later: a
+// left-over Escape or Enter would close the next dialog the moment it opens.
+void drop_keys(Program& p) {
+    for (int i = 0; i < kMaxKeysPerFrame; ++i) {
+        double zero = 0;
+        if (!(jsfx::gfx_getchar(p, &zero) > 0)) break;
+    }
+}
+
 // Width of the text bytes [from, to) in the current font.
 double width(Program& p, size_t from, size_t to) {
     const std::string& s = text(p);
@@ -320,6 +329,7 @@ void TransientSculpt_Program::name_entry_begin_frame() {
     name_mouse_y = mouse_y;
     name_mouse_cap = mouse_cap;
     name_modal = name_edit_slot >= 0 || truthy(name_release_wait) ? 1 : 0;
+    if (name_edit_slot < 0) drop_keys(*this);
     if (!truthy(name_modal)) return;
     if (name_edit_slot >= 0) read_keys(*this);
     mouse_x = mouse_y = -10000;

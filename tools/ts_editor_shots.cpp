@@ -129,12 +129,13 @@ int run(Shots& shots) {
         editor->controller().set_zoom(1.0);
         editor->tick(2);
 
-        // Help line over the Attack knob.
-        click(*editor, at(*editor, "hb_cx"), at(*editor, "hb_cy"), "the help button");
+        // Help line (on by default) over the Attack knob.
+        if (editor->value("help_on") == 0)
+            click(*editor, at(*editor, "hb_cx"), at(*editor, "hb_cy"), "the help button");
         editor->mouse_move(at(*editor, "cx0") + at(*editor, "slot_w") / 2, at(*editor, "knob_y"));
         editor->tick(3);
         shots.save(*editor, "help_over_knob");
-        click(*editor, at(*editor, "hb_cx"), at(*editor, "hb_cy"), "the help button");
+        editor->mouse_exit();
 
         // Factory list, then two user presets and the User list.
         open_preset_menu(*editor);

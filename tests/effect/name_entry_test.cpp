@@ -107,6 +107,16 @@ TEST_F(NameEntry, EscapeAndEmptyEnter) {
     EXPECT_EQ(stored_name(*program, 2), "User 3");
 }
 
+// Keys the host let through while the dialog was closed must not land in it.
+TEST_F(NameEntry, KeysTypedBeforeOpeningAreDropped) {
+    for (int32_t c : {int32_t{'x'}, 27, 13}) context.push_key(c);
+    frame();
+    open(2);
+    type("Tom");
+    EXPECT_TRUE(is_open());
+    EXPECT_EQ(edited(), "Tom");
+}
+
 TEST_F(NameEntry, SixtyThreeBytesAtMost) {
     open(0);
     type(std::string(62, 'a'));
