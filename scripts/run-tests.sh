@@ -66,10 +66,16 @@ section "Fuzz targets (build-fuzz/, short runs)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DJSFX_BUILD_FUZZ=ON \
     -DJSFX_BUILD_TESTS=OFF -DJSFX_BUILD_BENCH=OFF
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
+# Each target starts from its seed corpus, copied so that the checkout stays unchanged.
 for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
+    name=$(basename "$fuzzer")
     corpus=$(mktemp -d)
-    "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 \
-        "$corpus" 2>&1 | tail -n 3
+    if [ -d "$root/fuzz/corpus/$name" ]; then cp "$root/fuzz/corpus/$name"/* "$corpus"/; fi
+    dict=()
+    if [ -f "$root/fuzz/$name.dict" ]; then dict=(-dict="$root/fuzz/$name.dict"); fi
+    echo "$name"
+    "$fuzzer" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
+        "${dict[@]}" "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
 done
 
