@@ -237,7 +237,7 @@ void ui_thread(Processor& processor, Controller& controller, AudioGate& gate,
             ++counts.gfx_frames;
             break;
         case 9:
-            if (random() % 8 == 0) {
+            if (random() % 2 == 0) {
                 gate.pause();
                 processor.setProcessing(false);
                 processor.setActive(false);
@@ -292,8 +292,8 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::temp_directory_path() / ("instance_stress." + std::to_string(std::random_device{}()));
     fs::create_directories(folder / "gmem");
     fs::create_directories(folder / "presets");
-    jsfx::platform::set_env("JSFX_GMEM_DIR", (folder / "gmem").string());
-    jsfx::platform::set_env("VELMAR_PRESETS_DIR", (folder / "presets").string());
+    jsfx::platform::set_env("JSFX_GMEM_DIR", (folder / "gmem").string().c_str());
+    jsfx::platform::set_env("VELMAR_PRESETS_DIR", (folder / "presets").string().c_str());
 
     // A hang shows up as a failure rather than a stuck test.
     std::thread([seconds] {
@@ -307,18 +307,19 @@ int main(int argc, char** argv) {
     std::map<int, std::string> published;
     {
         auto host = vst::Ptr<jsfx::host::HostApplication>::adopt(new jsfx::host::HostApplication);
-        auto processor = make_processor(host.get());
+        vst::IHostApplication* context = host.get();
+        auto processor = make_processor(context);
         auto controller_unknown = vst::Ptr<vst::FUnknown>::adopt(jsfx::vst3::create_controller());
         auto connection = vst::query<vst::IConnectionPoint>(controller_unknown);
         auto& controller = static_cast<Controller&>(*vst::query<vst::IEditController>(controller_unknown).get());
-        if (controller.initialize(host.get()) != vst::kResultOk ||
+        if (controller.initialize(context) != vst::kResultOk ||
             processor->connect(connection.get()) != vst::kResultOk ||
             controller.shared() != processor->shared()) {
             std::fprintf(stderr, "instance_stress: controller not connected\n");
             return 1;
         }
-        auto bank_a = make_processor(host.get());
-        auto bank_b = make_processor(host.get());
+        auto bank_a = make_processor(context);
+        auto bank_b = make_processor(context);
 
         const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                             std::chrono::duration<double>(seconds));
