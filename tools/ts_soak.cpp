@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
 
     auto host = vst::Ptr<jsfx::host::HostApplication>::adopt(new jsfx::host::HostApplication);
     auto processor = vst::Ptr<jsfx::vst3::Processor>::adopt(new jsfx::vst3::Processor);
-    if (processor->initialize(host.get()) != vst::kResultOk) return 1;
+    vst::IHostApplication* context = host.get();
+    if (processor->initialize(context) != vst::kResultOk) return 1;
     vst::ProcessSetup setup{vst::kRealtime, vst::kSample32, kMaxBlock, double(kRate)};
     processor->setupProcessing(setup);
     processor->setActive(true);
@@ -140,7 +141,7 @@ int main(int argc, char** argv) {
         if (before < total - tenth && done >= total - tenth) last_tenth_start = cpu_seconds();
 
         // Now and then what a user or host does between blocks.
-        switch (random() % 400) {
+        switch (random() % 16) {
         case 0: {
             auto stream = vst::Ptr<jsfx::host::MemoryStream>::adopt(new jsfx::host::MemoryStream);
             if (processor->getState(stream.get()) == vst::kResultOk) states.push_back(stream->bytes());
