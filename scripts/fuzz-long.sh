@@ -49,11 +49,12 @@ for name in "${targets[@]}"; do
     cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$line")
     ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$line")
     files=$(find "$corpus" -type f | wc -l)
-    crashes=$(find "$artifacts" -type f | wc -l)
+    # Slow units are reported by libFuzzer but are no failure.
+    crashes=$(find "$artifacts" -type f ! -name 'slow-unit-*' | wc -l)
     printf '%-24s %12s %8s %8s %8s  %s\n' "$name" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$files" "$crashes"
     if [ "$result" -ne 0 ] || [ "$crashes" -ne 0 ]; then
         status=1
-        find "$artifacts" -type f -printf '    %p\n'
+        find "$artifacts" -type f ! -name 'slow-unit-*' -printf '    %p\n'
         grep -m 3 -E 'ERROR|runtime error|deadly signal' "$log" | sed 's/^/    /'
         echo "    log: $log"
     fi
