@@ -36,11 +36,12 @@ TransientSculpt_Program& program() {
     return *p;
 }
 
+// The current preset names a preset or none, compared as the script compares: within
+// 0.00001 of the number.
 bool valid_current(TransientSculpt_Program& p) {
-    const double v = p.preset_current;
-    if (v == -1) return true;
-    if (v != std::round(v)) return false;
-    return (v >= p.snap_user && v < p.num_snap) ||
+    const double v = std::round(p.preset_current);
+    if (!(std::fabs(p.preset_current - v) < 0.00001)) return false;
+    return v == -1 || (v >= p.snap_user && v < p.num_snap) ||
            (v >= p.preset_default && v < p.preset_default + p.num_fact);
 }
 
