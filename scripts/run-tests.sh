@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, then builds and tests the native build (build/), runs the
 # plug-in bundle in Ardour, tests the native test executables under sanitizers
-# (build-asan/) and the Windows build (build-win/, tests under wine). Exits non-zero on
-# the first failure.
+# (build-asan/), runs the instance stress under ThreadSanitizer (build-tsan/), the fuzz
+# targets briefly (build-fuzz/) and tests the Windows build (build-win/, tests under
+# wine). Exits non-zero on the first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -97,14 +98,29 @@ UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs" \
     -E '_NOT_BUILT$'
 
+# One plug-in instance under concurrent audio, UI and bank traffic, built with
+# ThreadSanitizer; only the stress executable and what it links are built.
+section "Thread sanitizer stress (build-tsan/)"
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJSFX_TSAN=ON \
+    -DJSFX_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+cmake --build "$root/build-tsan" -j "$jobs" --target instance_stress
+ctest --test-dir "$root/build-tsan" --output-on-failure --no-tests=error -R '^instance_stress$'
+
 section "Fuzz targets (build-fuzz/, short runs)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DJSFX_BUILD_FUZZ=ON \
     -DJSFX_BUILD_TESTS=OFF -DJSFX_BUILD_BENCH=OFF
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
+# Each target starts from its seed corpus, copied so that the checkout stays unchanged.
 for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
+    name=$(basename "$fuzzer")
     corpus=$(mktemp -d)
-    "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -print_final_stats=1 \
-        "$corpus" 2>&1 | tail -n 3
+    if [ -d "$root/fuzz/corpus/$name" ]; then cp "$root/fuzz/corpus/$name"/* "$corpus"/; fi
+    dict=()
+    if [ -f "$root/fuzz/$name.dict" ]; then dict=(-dict="$root/fuzz/$name.dict"); fi
+    echo "$name"
+    "$fuzzer" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
+        "${dict[@]}" "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
 done
 
