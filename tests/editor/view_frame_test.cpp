@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 
 #include "editor_programs.h"
 
@@ -189,12 +193,16 @@ TEST_F(ViewFrame, NoFrameRunsForAnEmptyViewOrDuringARateChange) {
 }
 
 #if GTEST_HAS_DEATH_TEST
-// JSFX_VIEW_TRACE is read once per process, so the lines are checked in a fresh one.
+// JSFX_VIEW_TRACE is read once per process, so the lines are checked in a fresh one. The
+// child keeps its standard error in a file and checks it itself, so the pattern means the
+// same on every platform.
 TEST_F(ViewFrame, TraceLinesFollowTheirFormats) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string log = (folders.path() / "trace.txt").string();
     EXPECT_EXIT(
         {
             platform::set_env("JSFX_VIEW_TRACE", "1");
+            if (!std::freopen(log.c_str(), "w", stderr)) std::exit(2);
             probe_settings().picture = ProbeSettings::Picture::moving;
             auto& editor = open_probe();
             editor.mouse_down(30.5, 40);
@@ -205,17 +213,21 @@ TEST_F(ViewFrame, TraceLinesFollowTheirFormats) {
             editor.view()->note_draw(0.002);
             editor.close_view();
             editors.clear();
-            std::error_code ignored;
-            std::filesystem::remove_all(folders.path(), ignored);
-            std::exit(0);
+            std::fflush(stderr);
+            std::ifstream in(log);
+            const std::string lines((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            const std::regex expected(
+                "mouse down 30.5 40\n"
+                "frame cap 1 at 30 40\n"
+                "mouse up 31 40\n"
+                "key 1818584692 type 10\n"
+                "@gfx [0-9]+\\.[0-9][0-9] ms, draw 0\\.00 ms \\(avg over 60 / 0\\)\n"
+                "window [0-9]+\\.[0-9][0-9] ms per second \\(@gfx runs 61, draws 1, over "
+                "[0-9]+ ms\\)\n");
+            std::exit(std::regex_match(lines, expected) ? 0 : 1);
         },
-        testing::ExitedWithCode(0),
-        "mouse down 30.5 40\n"
-        "frame cap 1 at 30 40\n"
-        "mouse up 31 40\n"
-        "key 1818584692 type 10\n"
-        "@gfx [0-9]+\\.[0-9][0-9] ms, draw 0\\.00 ms \\(avg over 60 / 0\\)\n"
-        "window [0-9]+\\.[0-9][0-9] ms per second \\(@gfx runs 61, draws 1, over [0-9]+ ms\\)\n");
+        testing::ExitedWithCode(0), "");
 }
 #endif
 
