@@ -150,11 +150,11 @@ ardour_pid=$!
 # The editor is our own X11 child window of 550 x 440 inside Ardour's plug-in window: the
 # innermost window xwininfo lists with that size.
 find_editor() {
-    xwininfo -root -tree 2>/dev/null |
+    timeout 10 xwininfo -root -tree 2>/dev/null |
         awk -v size="${editor_w}x${editor_h}+" '$0 ~ size { id = $1 } END { print id }'
 }
 map_state() {
-    xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'
+    timeout 10 xwininfo -id "$1" 2>/dev/null | awk '/Map State:/ { print $3 }'
 }
 editor=""
 state=""
@@ -172,32 +172,32 @@ while [ $((SECONDS - started)) -lt "$gui_seconds" ]; do
     sleep 0.5
 done
 if [ "$state" != IsViewable ]; then
-    xwininfo -root -tree >"$work/windows.txt" 2>&1 || true
-    import -window root "$work/timeout.png" 2>/dev/null || true
+    timeout 10 xwininfo -root -tree >"$work/windows.txt" 2>&1 || true
+    timeout 20 import -window root "$work/timeout.png" 2>/dev/null || true
     if [ -n "$editor" ]; then
         fail "the editor window $editor exists but is not shown ($state); Ardour's XEmbed socket maps it only when its _XEMBED_INFO flags ask for it"
     fi
-    fail "the editor window did not show within ${gui_seconds} s (windows in $work/windows.txt)"
+    fail "the editor window did not show within ${gui_seconds} s (ARDOUR_TEST_KEEP=1 keeps the window list and a screenshot)"
 fi
 echo "ardour-gui-test: Ardour showed the editor (window $editor) after $((SECONDS - started)) s"
 
 # Without a window manager Ardour's main window, mapped later, covers the plug-in window;
 # raising it brings the editor to the top.
-plugin_window=$(xdotool search --name "$plugin_name" | head -n 1)
+plugin_window=$(timeout 10 xdotool search --name "$plugin_name" | head -n 1 || true)
 [ -n "$plugin_window" ] || fail "no window is titled with \"$plugin_name\""
-echo "ardour-gui-test: plug-in window \"$(xdotool getwindowname "$plugin_window")\""
-xdotool windowraise "$plugin_window"
+echo "ardour-gui-test: plug-in window \"$(timeout 10 xdotool getwindowname "$plugin_window")\""
+timeout 10 xdotool windowraise "$plugin_window"
 
 # Where the editor sits on the screen.
-geometry=$(xwininfo -id "$editor")
+geometry=$(timeout 10 xwininfo -id "$editor")
 editor_x=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$geometry")
 editor_y=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$geometry")
 
 # Counts the pixels of each colour within the editor's area on screen; prints
 # "<count> <RRGGBB>" lines.
 editor_colours() {
-    import -window root "$1" || fail "could not take a screenshot"
-    convert "$1" -crop "${editor_w}x${editor_h}+${editor_x}+${editor_y}" +repage \
+    timeout 20 import -window root "$1" || fail "could not take a screenshot"
+    timeout 20 convert "$1" -crop "${editor_w}x${editor_h}+${editor_x}+${editor_y}" +repage \
         -depth 8 -format %c histogram:info:- |
         sed -n 's/^ *\([0-9]*\):.*#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p' | tr a-f A-F
 }
@@ -218,8 +218,7 @@ for _ in $(seq 30); do
 done
 summary="background 0x222328: $background px, header 0x1A1B1F: $header px, gold 0xF7C956: $title px"
 if [ "$background" -lt 10000 ] || [ "$header" -lt 5000 ] || [ "$title" -lt 200 ]; then
-    cp "$work/editor.png" "${TMPDIR:-/tmp}/ardour-gui-test-editor.png" 2>/dev/null || true
-    fail "the editor's panel is not on screen ($summary; screenshot ${TMPDIR:-/tmp}/ardour-gui-test-editor.png)"
+    fail "the editor's panel is not on screen ($summary; ARDOUR_TEST_KEEP=1 keeps the screenshot)"
 fi
 echo "ardour-gui-test: the editor's panel is on screen at +$editor_x+$editor_y ($summary)"
 
@@ -232,13 +231,13 @@ before=$(release_mode)
 
 # The mode selector's "TIME" button: the third of three 56-pixel thirds from x 312, its
 # row at y 52, 18 pixels high.
-xdotool mousemove --window "$editor" 452 61 click 1
+timeout 10 xdotool mousemove --window "$editor" 452 61 click 1
 sleep 0.5
-main_window=$(xdotool search --name ' - Ardour$' | head -n 1)
+main_window=$(timeout 10 xdotool search --name ' - Ardour$' | head -n 1 || true)
 [ -n "$main_window" ] || fail "Ardour's main window is missing"
 saved_before=$(stat -c %Y "$session_file")
-xdotool windowfocus --sync "$main_window"
-xdotool key --clearmodifiers ctrl+s
+timeout 10 xdotool windowfocus --sync "$main_window" || fail "Ardour's main window does not take the keyboard focus"
+timeout 10 xdotool key --clearmodifiers ctrl+s
 after=""
 save_started=$SECONDS
 while [ $((SECONDS - save_started)) -lt "$save_seconds" ]; do
@@ -249,13 +248,13 @@ while [ $((SECONDS - save_started)) -lt "$save_seconds" ]; do
     fi
     sleep 0.5
 done
-import -window root "$work/clicked.png" 2>/dev/null || true
+timeout 20 import -window root "$work/clicked.png" 2>/dev/null || true
 [ -n "$after" ] || fail "Ardour did not save the session within ${save_seconds} s of Ctrl+S"
 [ "$after" = 2 ] || fail "after a click on \"TIME\" Ardour saved Release Mode = \"$after\", expected 2 (Time)"
 echo "ardour-gui-test: a click on \"TIME\" set Release Mode from $before to $after; Ardour saved it"
 
 # A saved session quits without a question.
-xdotool key --clearmodifiers ctrl+q
+timeout 10 xdotool key --clearmodifiers ctrl+q || true
 for _ in $(seq 100); do kill -0 "$ardour_pid" 2>/dev/null || break; sleep 0.1; done
 if ! kill -0 "$ardour_pid" 2>/dev/null; then
     wait "$ardour_pid" 2>/dev/null || true

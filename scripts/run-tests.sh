@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the dependencies, then builds and tests the native build (build/), runs the
-# plug-in bundle in Ardour (headless, then its editor in Ardour's GUI), tests the native test executables under sanitizers
-# (build-asan/) and the Windows build (build-win/, tests under wine). Exits non-zero on
-# the first failure.
+# plug-in bundle in Ardour (headless, then its editor in Ardour's GUI), tests the native
+# test executables under sanitizers (build-asan/) and the Windows build (build-win/, tests
+# under wine). Exits non-zero on the first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
