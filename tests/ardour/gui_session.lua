@@ -42,6 +42,10 @@ local window = string.format ("P-%s-%s", track:to_stateful ():id ():to_s (),
 	processor:to_stateful ():id ():to_s ())
 check (Session:save_state ("", false, false, false, false, false) == 0, "Ardour could not save the session")
 local file = session_dir .. "/" .. session_name .. ".ardour"
+-- References still held when ardour7-lua exits are released after its engine is gone, and a
+-- track that dies then unregisters its ports from a freed port manager (a crash at exit).
+track, tracks, processor = nil, nil, nil
+collectgarbage ()
 close_session ()
 
 local f = assert (io.open (file, "r"))
