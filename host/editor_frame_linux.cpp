@@ -54,8 +54,8 @@ struct EditorFrame::Impl {
     std::vector<WatchedFd> fds;
     std::vector<Timer> timers;
 
-    // XEmbed: map the view's window once it is there (it asks to be mapped by the
-    // embedder through _XEMBED_INFO).
+    // XEmbed: map the view's window once it is there and asks to be mapped through the
+    // XEMBED_MAPPED flag of its _XEMBED_INFO.
     void map_children() {
         if (!window) return;
         Window root, parent, *children = nullptr;
@@ -71,8 +71,11 @@ struct EditorFrame::Impl {
             if (XGetWindowProperty(display, children[i], xembed_info, 0, 2, False, AnyPropertyType,
                                    &type, &format, &items, &after, &data) == Success &&
                 data) {
+                // Flags bit 0 (XEMBED_MAPPED) asks for the mapping, as GTK's socket reads it.
+                const bool mapped =
+                    format == 32 && items >= 2 && (reinterpret_cast<long*>(data)[1] & 1) != 0;
                 XFree(data);
-                XMapWindow(display, children[i]);
+                if (mapped) XMapWindow(display, children[i]);
             }
         }
         if (children) XFree(children);

@@ -30,6 +30,8 @@ PACKAGES=(
     wine64
     fonts-wine
     ardour                      # VST3 host for the headless plug-in test
+    xdotool                     # drives Ardour's GUI in the Ardour editor test
+    imagemagick                 # screenshots (import) and pixel counts (convert)
 )
 
 # --plugin: only what building the plug-in and the renderer needs.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, then builds and tests the native build (build/), runs the
-# plug-in bundle in Ardour, tests the native test executables under sanitizers
-# (build-asan/), runs the instance stress under ThreadSanitizer (build-tsan/), the fuzz
-# targets briefly (build-fuzz/) and tests the Windows build (build-win/, tests under
-# wine). Exits non-zero on the first failure.
+# plug-in bundle in Ardour (headless, then its editor in Ardour's GUI), tests the native
+# test executables under sanitizers (build-asan/), runs the instance stress under
+# ThreadSanitizer (build-tsan/), the fuzz targets briefly (build-fuzz/) and tests the
+# Windows build (build-win/, tests under wine). Exits non-zero on the first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -77,6 +77,9 @@ stop_xvfb
 
 section "Ardour loads and renders the plug-in (headless)"
 bash "$root/scripts/ardour-test.sh" "$root/build/TransientSculpt.vst3"
+
+section "Ardour opens the plug-in's editor (GUI under Xvfb)"
+bash "$root/scripts/ardour-gui-test.sh" "$root/build/TransientSculpt.vst3"
 
 # Address and undefined-behaviour sanitizers over the native test executables only; any
 # report fails the run. RelWithDebInfo keeps the tests fast; line tables (-g1) are all the

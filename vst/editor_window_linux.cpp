@@ -475,8 +475,9 @@ bool X11EditorWindow::create(void* parent, vst::FUnknown* plug_frame, vst::FUnkn
             return false;
         }
     }
-    // XEmbed: version 0, not yet mapped; the embedder maps us.
-    long xembed[2] = {0, 0};
+    // XEmbed: version 0, flags XEMBED_MAPPED. The embedder maps us only when that flag is
+    // set; GTK's socket (Ardour) leaves a client without it unmapped.
+    long xembed[2] = {0, 1};
     XChangeProperty(display_, window_, atoms_->xembed_info, atoms_->xembed_info, 32,
                     PropModeReplace, reinterpret_cast<unsigned char*>(xembed), 2);
     long version = kXdndVersion;
