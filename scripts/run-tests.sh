@@ -98,6 +98,7 @@ cmake --build "$root/build-asan" -j "$jobs" --target runtime_tests gfx_tests eff
 section "Sanitizer tests"
 # Test executables that were not built register a *_NOT_BUILT placeholder; skip those.
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
     ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs" \
     -E '_NOT_BUILT$'
 
