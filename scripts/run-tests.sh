@@ -93,7 +93,8 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
     -DCMAKE_CXX_FLAGS="$sanitize -Wno-maybe-uninitialized" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
-cmake --build "$root/build-asan" -j "$jobs" --target runtime_tests gfx_tests effect_tests vst_api_tests vst_tests host_tests
+cmake --build "$root/build-asan" -j "$jobs" --target runtime_tests gfx_tests effect_tests vst_api_tests vst_tests host_tests \
+    late_release_test ts_soak
 
 section "Sanitizer tests"
 # Test executables that were not built register a *_NOT_BUILT placeholder; skip those.
