@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kCategoryFactory = 1, kCategoryUser = 2;
+constexpr double kCategoryUser = 2;
 constexpr double kMenuPreset = 1, kMenuSave = 2, kMenuConfirm = 3;
 constexpr double kMenuFont = 11, kNoteFont = 8;
 constexpr double kWhite = 0xFFFFFF;

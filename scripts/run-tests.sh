@@ -124,6 +124,7 @@ for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
     dict=()
     if [ -f "$root/fuzz/$name.dict" ]; then dict=(-dict="$root/fuzz/$name.dict"); fi
     echo "$name"
+    LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
     "$fuzzer" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
         "${dict[@]}" "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
