@@ -3,13 +3,21 @@
 // as numbered preset files. The revision counter is the only coordination between
 // instances: a writer bumps it and records it as seen; the others copy the whole bank
 // when they notice a new value.
+//
+// Instances may run their UI sections on different threads (a host loading state on a
+// worker while another editor is open), so merge, refresh and publish hold one
+// process-wide lock: otherwise a merge reading the files back into the block can land
+// between a publish's block write and its file write, and the file keeps the old preset.
+// Only UI-side sections take it, never the audio thread.
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "effect/literals.h"
 #include "effect/transient_sculpt_program.h"
 #include "runtime/gmem.h"
 #include "runtime/memory.h"
+#include "runtime/module_static.h"
 #include "runtime/preset_store.h"
 
 namespace {
@@ -151,10 +159,17 @@ int first_empty_record(Program& p) {
     return -1;
 }
 
+// Held around preset file calls, which take the preset store's own leaf lock inside.
+std::mutex& bank_mutex() {
+    static jsfx::Lasting<std::mutex> m;
+    return m.get();
+}
+
 } // namespace
 
 void TransientSculpt_Program::merge_bank() {
     if (!has_bank(*this)) return;
+    std::lock_guard<std::mutex> lock(bank_mutex());
     int records = static_cast<int>(ub_n);
     if (!bank_ready(*this)) {
         for (int rec = 0; rec < records; ++rec)
@@ -199,14 +214,16 @@ void TransientSculpt_Program::merge_bank() {
 }
 
 void TransientSculpt_Program::refresh_bank() {
-    if (!has_bank(*this) || !bank_ready(*this)) return;
-    if (bank(*this, kRevision) != ub_seen_rev) copy_all_from_bank(*this);
+    if (!has_bank(*this)) return;
+    std::lock_guard<std::mutex> lock(bank_mutex());
+    if (bank_ready(*this) && bank(*this, kRevision) != ub_seen_rev) copy_all_from_bank(*this);
 }
 
 void TransientSculpt_Program::publish(double user_number) {
     int user = user_index(user_number);
     if (user < 0 || !has_bank(*this)) return;
     if (!bank_ready(*this)) merge_bank();
+    std::lock_guard<std::mutex> lock(bank_mutex());
     copy_to_bank(*this, user, user);
     write_file(*this, user);
     bank(*this, kRevision) += 1;
