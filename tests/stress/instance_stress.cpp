@@ -5,7 +5,9 @@
 // makes and requests Edit state undo points, runs @gfx frames on the shared graphics
 // context and changes the sample rate the way a host does (processing stopped around
 // setupProcessing); a bank thread has two further instances publish user presets and
-// refresh the shared user bank. At the end the audio must have stayed finite, the audio
+// refresh the shared user bank. The UI thread's editor frames run through the editor
+// core (View) as a window drives it, and the editor is closed and reopened now and then
+// (closing writes the gmem file while the bank thread publishes). At the end the audio must have stayed finite, the audio
 // thread must not have allocated, and a new instance must find every published preset.
 //
 //   instance_stress [seconds]      (default 3)
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -36,6 +39,7 @@
 #include "vst/controller.h"
 #include "vst/controller_factory.h"
 #include "vst/processor.h"
+#include "vst/view.h"
 
 namespace {
 
@@ -169,11 +173,59 @@ void audio_thread(Processor& processor, AudioGate& gate, const std::atomic<bool>
 
 struct UiCounts {
     long state_saves = 0, state_loads = 0, parameter_sets = 0, undo_points = 0,
-         undo_requests = 0, gfx_frames = 0, rate_changes = 0;
+         undo_requests = 0, gfx_frames = 0, rate_changes = 0, editor_opens = 0;
 };
 
-// One editor frame on the instance's shared graphics context, without the instance
-// lock, as the editor runs it; the mouse only hovers so that no preset is deleted.
+// The editor of the stressed instance as a headless window drives it.
+class EditorWindow {
+public:
+    explicit EditorWindow(Controller& controller) : controller_(controller) {}
+    ~EditorWindow() { close(); }
+
+    // One timer tick with the pointer somewhere over the panel; now and then a wheel
+    // notch turns what is under it. No clicks, so that no preset is deleted.
+    void tick(std::mt19937& random) {
+        if (!view_) open();
+        jsfx::vst3::ViewEvent move;
+        move.x = std::uniform_int_distribution<int>(-10, view_->width() + 10)(random);
+        move.y = std::uniform_int_distribution<int>(-10, view_->height() + 10)(random);
+        view_->handle_event(move);
+        if (random() % 4 == 0) {
+            jsfx::vst3::ViewEvent wheel = move;
+            wheel.kind = jsfx::vst3::ViewEventKind::wheel;
+            wheel.wheel_delta = random() % 2 ? 1.0 : -1.0;
+            view_->handle_event(wheel);
+        }
+        view_->frame();
+        if (view_->needs_copy()) {
+            pixels_.resize(static_cast<size_t>(view_->pixel_width()) * view_->pixel_height() * 4);
+            view_->copy_pixels(jsfx::vst3::PixelFormat::bgra, pixels_.data(), view_->pixel_width() * 4);
+        }
+    }
+    void close() {
+        if (!view_) return;
+        controller_.editor_closed();
+        view_.reset();
+    }
+    long opens() const { return opens_; }
+
+private:
+    void open() {
+        const auto size = controller_.open_editor_size();
+        view_ = std::make_unique<jsfx::vst3::View>(controller_, host_);
+        view_->set_size(size.width, size.height);
+        ++opens_;
+    }
+
+    Controller& controller_;
+    jsfx::vst3::ViewHost host_;
+    std::unique_ptr<jsfx::vst3::View> view_;
+    std::vector<uint8_t> pixels_;
+    long opens_ = 0;
+};
+
+// One @gfx frame of a bank instance on its shared graphics context, without the instance
+// lock, as an editor without a window would run it; the mouse only hovers.
 void gfx_frame(jsfx::vst3::Shared& shared, std::mt19937& random) {
     auto& p = shared.instance.program();
     p.mouse_x = std::uniform_int_distribution<int>(-10, 560)(random);
@@ -190,6 +242,7 @@ void ui_thread(Processor& processor, Controller& controller, AudioGate& gate,
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::vector<std::string> states;
     jsfx::vst3::Shared& shared = *processor.shared();
+    EditorWindow editor(controller);
     while (Clock::now() < end) {
         switch (std::uniform_int_distribution<int>(0, 9)(random)) {
         case 0: {
@@ -232,9 +285,10 @@ void ui_thread(Processor& processor, Controller& controller, AudioGate& gate,
         case 6:
         case 7:
         case 8:
-            gfx_frame(shared, random);
+            editor.tick(random);
             controller.mirror(true);
             ++counts.gfx_frames;
+            if (random() % 8 == 0) editor.close();
             break;
         case 9:
             if (random() % 2 == 0) {
@@ -252,6 +306,7 @@ void ui_thread(Processor& processor, Controller& controller, AudioGate& gate,
             break;
         }
     }
+    counts.editor_opens = editor.opens();
 }
 
 // Two instances take turns publishing named user presets and refreshing the bank.
@@ -345,9 +400,9 @@ int main(int argc, char** argv) {
     std::printf("audio: %ld blocks, %ld frames, %ld allocations\n", audio.blocks, audio.frames,
                 ts::stress::counted_allocations.load());
     std::printf("ui: %ld saves, %ld loads, %ld parameter sets, %ld undo points, %ld undo "
-                "requests, %ld @gfx frames, %ld rate changes\n",
+                "requests, %ld editor frames, %ld editor opens, %ld rate changes\n",
                 ui.state_saves, ui.state_loads, ui.parameter_sets, ui.undo_points,
-                ui.undo_requests, ui.gfx_frames, ui.rate_changes);
+                ui.undo_requests, ui.gfx_frames, ui.editor_opens, ui.rate_changes);
     std::printf("bank: %zu user presets published\n", published.size());
     if (!audio.finite) fail("audio output not finite or out of bounds");
     if (ts::stress::counted_allocations.load() != 0) fail("the audio thread allocated");
