@@ -11,6 +11,7 @@
 
 #include "bench/run_collector.h"
 #include "effect/transient_sculpt_program.h"
+#include "host/stereo_block.h"
 #include "runtime/gmem.h"
 #include "runtime/midi.h"
 #include "runtime/platform.h"
@@ -101,22 +102,11 @@ void run_shell(benchmark::State& state, int frames, int count) {
     processor->setupProcessing(setup);
     processor->setActive(true);
 
-    std::vector<float> in[2] = {test_signal(frames, 0), test_signal(frames, 1)};
-    std::vector<float> out[2] = {std::vector<float>(in[0].size()), std::vector<float>(in[0].size())};
-    float* in_pointers[] = {in[0].data(), in[1].data()};
-    float* out_pointers[] = {out[0].data(), out[1].data()};
-    vst::AudioBusBuffers in_bus{}, out_bus{};
-    in_bus.numChannels = out_bus.numChannels = 2;
-    in_bus.channelBuffers32 = in_pointers;
-    out_bus.channelBuffers32 = out_pointers;
+    jsfx::host::StereoBlock block(frames);
+    block.in_left = test_signal(frames, 0);
+    block.in_right = test_signal(frames, 1);
     Changes changes(plan.size());
-    vst::ProcessData data{};
-    data.symbolicSampleSize = vst::kSample32;
-    data.numSamples = frames;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &in_bus;
-    data.outputs = &out_bus;
-    data.inputParameterChanges = &changes;
+    vst::ProcessData data = block.data(frames, &changes);
 
     int parity = 0;
     for (auto _ : state) {
@@ -127,7 +117,7 @@ void run_shell(benchmark::State& state, int frames, int count) {
         }
         parity ^= 1;
         processor->process(data);
-        benchmark::DoNotOptimize(out[0].data());
+        benchmark::DoNotOptimize(block.out_left.data());
     }
 }
 

@@ -19,6 +19,7 @@
 #include "runtime/preset_store.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -29,17 +30,10 @@ constexpr uint32_t kGuard = 64;  // cells past the request that must stay untouc
 constexpr double kFence = 12345.5;
 constexpr const char* kNames[] = {"#bank"};
 
-class StoreProgram : public jsfx::Program {
+// A program with the strings the calls below address and sections that do nothing.
+class StoreProgram : public jsfx::test::TestProgram {
 public:
-    StoreProgram() : Program(nullptr, 0, kNames, 1, 0, 16) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
+    StoreProgram() : TestProgram(nullptr, 0, kNames, 1, 0, 16) {}
 };
 
 struct Fixture {

@@ -15,6 +15,7 @@
 #include "runtime/match.h"
 #include "runtime/program.h"
 #include "runtime/strings.h"
+#include "tests/support/test_program.h"
 
 namespace {
 
@@ -22,17 +23,10 @@ constexpr const char* kNames[] = {"#a", "#b"};
 constexpr jsfx::Literal kLiterals[] = {{"%s=%d", 5}, {"*?+", 3}, {"", 0}};
 constexpr int kMaxCalls = 48;
 
-class StringProgram : public jsfx::Program {
+// A program with the strings the calls below address and sections that do nothing.
+class StringProgram : public jsfx::test::TestProgram {
 public:
-    StringProgram() : Program(kLiterals, 3, kNames, 2, 2, 16) {}
-    void section_init() override {}
-    void section_slider() override {}
-    void section_block() override {}
-    void section_sample() override {}
-    void section_gfx() override {}
-    void section_serialize() override {}
-    void reset_variables() override {}
-    void enumerate_variables(jsfx::VariableVisitor, void*) override {}
+    StringProgram() : TestProgram(kLiterals, 3, kNames, 2, 2, 16) {}
 };
 
 // Slots, literals, named and temporary strings, and handles that select nothing.

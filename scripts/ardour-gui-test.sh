@@ -13,8 +13,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bundle=${1:-$root/build/TransientSculpt.vst3}
-ardour_lib=/usr/lib/ardour7
-scanner=$ardour_lib/ardour-vst3-scanner
+source "$root/scripts/ardour-home.sh"
 plugin_name="Transient Sculpt"
 editor_w=550
 editor_h=440
@@ -63,10 +62,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-home=$work/home
-config=$home/.config/ardour7
-cache=$home/.cache/ardour7
-mkdir -p "$config" "$home/.vst3" "$home/.cache" "$home/.local/share"
+ardour_home "$work" "$bundle"
 
 # The config shows the None (Dummy) backend and names it as the last used engine, so that
 # Ardour starts it for an existing session instead of asking in its Audio/MIDI setup
@@ -94,27 +90,8 @@ EOF
 echo '<instant><no-memory-warning/></instant>' >"$config/instant.xml"
 touch "$config/.a7"
 
-# Ardour trusts a scan cache entry only when it is newer, in whole seconds, than every file
-# of the bundle; the copy is back-dated so the scan below is always newer.
-cp -R "$bundle" "$home/.vst3/"
-installed=$home/.vst3/$bundle_name
-find "$installed" -exec touch -h -d '-1 hour' {} +
-
-run_ardour() {
-    env -u DISPLAY -u WAYLAND_DISPLAY -u ARDOUR_LUA_PATH -u VST3_PATH \
-        HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-        XDG_DATA_HOME="$home/.local/share" "$@"
-}
-
 started=$SECONDS
-status=0
-run_ardour LD_LIBRARY_PATH="$ardour_lib" timeout -k 5 "$scan_seconds" \
-    "$scanner" -f "$installed" >"$work/scan.log" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-    cat "$work/scan.log" >&2
-    fail "the VST3 scanner could not index the bundle (exit $status)"
-fi
-grep -qs "$plugin_name" "$cache"/vst/*.v3i || fail "the scan cache does not name \"$plugin_name\""
+ardour_scan "$scan_seconds" "$work/scan.log" "$plugin_name"
 
 session_dir=$work/session
 session_file=$session_dir/gui.ardour

@@ -11,8 +11,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bundle=${1:-$root/build/TransientSculpt.vst3}
-ardour_lib=/usr/lib/ardour7
-scanner=$ardour_lib/ardour-vst3-scanner
+source "$root/scripts/ardour-home.sh"
 scan_seconds=60
 session_seconds=120
 
@@ -41,10 +40,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-home=$work/home
-config=$home/.config/ardour7
-cache=$home/.cache/ardour7
-mkdir -p "$config/scripts" "$home/.vst3" "$home/.cache" "$home/.local/share"
+ardour_home "$work" "$bundle"
 
 # The None (Dummy) backend is hidden unless the configuration says otherwise.
 cat >"$config/config" <<'EOF'
@@ -57,35 +53,11 @@ cat >"$config/config" <<'EOF'
 EOF
 cp "$root/tests/ardour/drum_hits.lua" "$config/scripts/"
 
-# Ardour trusts a scan cache entry only when it is newer, in whole seconds, than every file
-# of the bundle; the copy is back-dated so the scan below is always newer.
-cp -R "$bundle" "$home/.vst3/"
-installed=$home/.vst3/$bundle_name
-find "$installed" -exec touch -h -d '-1 hour' {} +
-
-run_ardour() {
-    env -u DISPLAY -u WAYLAND_DISPLAY -u ARDOUR_LUA_PATH -u VST3_PATH \
-        HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-        XDG_DATA_HOME="$home/.local/share" "$@"
-}
-
 echo "ardour-test: $(ardour7-lua --version 2>/dev/null | head -n 1 || echo 'ardour7-lua')"
 echo "ardour-test: scanning $bundle"
 started=$SECONDS
-status=0
-run_ardour LD_LIBRARY_PATH="$ardour_lib" timeout -k 5 "$scan_seconds" \
-    "$scanner" -f -v "$installed" >"$work/scan.log" 2>&1 || status=$?
-if [ "$status" -ne 0 ]; then
-    cat "$work/scan.log" >&2
-    [ "$status" -eq 124 ] && fail "the VST3 scanner did not finish within ${scan_seconds} s"
-    fail "the VST3 scanner could not load the bundle (exit $status)"
-fi
+ardour_scan "$scan_seconds" "$work/scan.log" "Transient Sculpt"
 sed 's/^/  scan: /' "$work/scan.log"
-shopt -s nullglob
-entries=("$cache"/vst/*.v3i)
-shopt -u nullglob
-[ ${#entries[@]} -gt 0 ] || fail "the VST3 scanner could not index the bundle (no cache entry under $cache/vst; its output is above)"
-grep -q 'Transient Sculpt' "${entries[@]}" || fail "the scan cache does not name \"Transient Sculpt\""
 echo "ardour-test: scanned in $((SECONDS - started)) s"
 
 started=$SECONDS

@@ -94,14 +94,20 @@ cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInf
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
 cmake --build "$root/build-asan" -j "$jobs" --target runtime_tests gfx_tests effect_tests vst_api_tests vst_tests host_tests \
-    late_release_test ts_soak
+    late_release_test ts_soak editor_tests window_tests
 
 section "Sanitizer tests"
 # Test executables that were not built register a *_NOT_BUILT placeholder; skip those.
-UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-    LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
-    ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs" \
-    -E '_NOT_BUILT$'
+# The editor windows run on their own Xvfb below, where LeakSanitizer also sees what 100
+# open/close cycles and the hostile host calls leave behind.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+    LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0
+ctest --test-dir "$root/build-asan" --output-on-failure --no-tests=error -j "$jobs" \
+    -E '_NOT_BUILT$|^WindowTest\.'
+display=$(start_xvfb 91)
+DISPLAY=$display timeout 600 "$root/build-asan/tests/window_tests" --gtest_brief=1
+stop_xvfb
+unset UBSAN_OPTIONS ASAN_OPTIONS LSAN_OPTIONS
 
 # One plug-in instance under concurrent audio, UI and bank traffic, built with
 # ThreadSanitizer; only the stress executable and what it links are built.

@@ -21,6 +21,7 @@
 #include "host/host_application.h"
 #include "host/memory_stream.h"
 #include "host/parameter_changes.h"
+#include "host/stereo_block.h"
 #include "runtime/platform.h"
 #include "tools/demo_loop.h"
 #include "vst/processor.h"
@@ -77,14 +78,11 @@ int main(int argc, char** argv) {
     const size_t loop_frames = loop.frames();
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<float> in_left(kMaxBlock), in_right(kMaxBlock), out_left(kMaxBlock),
-        out_right(kMaxBlock);
-    float* inputs[] = {in_left.data(), in_right.data()};
-    float* outputs[] = {out_left.data(), out_right.data()};
-    vst::AudioBusBuffers in{}, out{};
-    in.numChannels = out.numChannels = 2;
-    in.channelBuffers32 = inputs;
-    out.channelBuffers32 = outputs;
+    jsfx::host::StereoBlock block(kMaxBlock);
+    auto& in_left = block.in_left;
+    auto& in_right = block.in_right;
+    const auto& out_left = block.out_left;
+    const auto& out_right = block.out_right;
     jsfx::host::ParameterChanges changes;
     std::vector<std::string> states;
 
@@ -117,14 +115,7 @@ int main(int argc, char** argv) {
                 offset += std::uniform_int_distribution<int>(1, frames)(random);
             }
         }
-        vst::ProcessData data{};
-        data.processMode = vst::kRealtime;
-        data.symbolicSampleSize = vst::kSample32;
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
-        data.inputParameterChanges = &changes;
+        vst::ProcessData data = block.data(frames, &changes);
         processor->process(data);
         ++blocks;
 

@@ -32,6 +32,7 @@
 #include "host/host_application.h"
 #include "host/memory_stream.h"
 #include "host/parameter_changes.h"
+#include "host/stereo_block.h"
 #include "runtime/gmem.h"
 #include "runtime/platform.h"
 #include "runtime/preset_store.h"
@@ -114,14 +115,11 @@ struct AudioResult {
 void audio_thread(Processor& processor, AudioGate& gate, const std::atomic<bool>& stop,
                   AudioResult& result) {
     std::mt19937 random(1);
-    std::vector<float> in_left(kMaxBlock), in_right(kMaxBlock), out_left(kMaxBlock),
-        out_right(kMaxBlock);
-    float* inputs[] = {in_left.data(), in_right.data()};
-    float* outputs[] = {out_left.data(), out_right.data()};
-    vst::AudioBusBuffers in{}, out{};
-    in.numChannels = out.numChannels = 2;
-    in.channelBuffers32 = inputs;
-    out.channelBuffers32 = outputs;
+    jsfx::host::StereoBlock block(kMaxBlock);
+    auto& in_left = block.in_left;
+    auto& in_right = block.in_right;
+    const auto& out_left = block.out_left;
+    const auto& out_right = block.out_right;
     jsfx::host::ParameterChanges changes;
     std::uniform_real_distribution<float> noise(-0.5f, 0.5f);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -149,15 +147,7 @@ void audio_thread(Processor& processor, AudioGate& gate, const std::atomic<bool>
             std::sort(offsets.begin(), offsets.end());
             for (int o : offsets) queue->addPoint(o, pick == 10 ? (unit(random) < 0.9 ? 0 : 1) : unit(random), index);
         }
-        vst::ProcessData data{};
-        data.processMode = vst::kRealtime;
-        data.symbolicSampleSize = vst::kSample32;
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &in;
-        data.outputs = &out;
-        data.inputParameterChanges = &changes;
-
+        vst::ProcessData data = block.data(frames, &changes);
         ts::stress::counting = true;
         processor.process(data);
         ts::stress::counting = false;
