@@ -122,7 +122,9 @@ section "Fuzz targets (build-fuzz/, short runs)"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DJSFX_BUILD_FUZZ=ON \
     -DJSFX_BUILD_TESTS=OFF -DJSFX_BUILD_BENCH=OFF
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
-# Each target starts from its seed corpus, copied so that the checkout stays unchanged.
+# Each target starts from its seed corpus, copied so that the checkout stays unchanged;
+# a crashing input is kept in build-fuzz/artifacts/.
+mkdir -p "$root/build-fuzz/artifacts"
 for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
     name=$(basename "$fuzzer")
     corpus=$(mktemp -d)
@@ -132,7 +134,7 @@ for fuzzer in "$root"/build-fuzz/fuzz/*_fuzz; do
     echo "$name"
     LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
     "$fuzzer" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 -print_final_stats=1 \
-        "${dict[@]}" "$corpus" 2>&1 | tail -n 3
+        -artifact_prefix="$root/build-fuzz/artifacts/$name-" "${dict[@]}" "$corpus" 2>&1 | tail -n 3
     rm -rf "$corpus"
 done
 
