@@ -74,10 +74,15 @@ void store_zoom_preference(const ProgramInfo& info, double zoom) {
                                       std::chars_format::general, 6);
     if (error != std::errc()) return;
     *end++ = '\n';
-    std::FILE* file = platform::open_file(*path, "wb");
+    // Written beside the file and renamed over it: a full disk or a crash keeps the
+    // zoom that was stored before.
+    const std::string temp = *path + ".writing";
+    std::FILE* file = platform::open_file(temp, "wb");
     if (!file) return;
-    std::fwrite(text, 1, static_cast<size_t>(end - text), file);
-    std::fclose(file);
+    const size_t size = static_cast<size_t>(end - text);
+    bool ok = std::fwrite(text, 1, size, file) == size;
+    ok = std::fclose(file) == 0 && ok;
+    if (!ok || !platform::rename_replace(temp, *path)) platform::remove_file(temp);
 }
 
 }  // namespace jsfx::vst3

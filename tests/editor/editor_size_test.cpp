@@ -10,6 +10,7 @@
 
 #include "editor_programs.h"
 #include "effect/transient_sculpt_program.h"
+#include "runtime/disk_faults.h"
 #include "vst/preferences_file.h"
 
 namespace jsfx::test {
@@ -98,6 +99,21 @@ TEST_F(EditorSize, PreferencesFileValuesOutsideTheRangeGiveOne) {
     write(effect_file(), "2.5\n");
     auto& editor = open_effect();
     EXPECT_EQ(editor.view()->width(), 550);
+}
+
+TEST_F(EditorSize, ZoomStoredOnAFailingDiskKeepsTheLastOne) {
+    using platform::DiskFault;
+    auto& editor = open_effect();
+    editor.controller().set_zoom(1.25);
+    for (DiskFault fault : {DiskFault::OpenForWrite, DiskFault::Write, DiskFault::Rename}) {
+        platform::inject_disk_fault(fault);
+        editor.controller().set_zoom(1.5);
+        platform::inject_disk_fault(DiskFault::None);
+        EXPECT_EQ(read(effect_file()), "1.25\n") << static_cast<int>(fault);
+        EXPECT_FALSE(platform::is_regular_file(effect_file() + ".writing")) << static_cast<int>(fault);
+    }
+    auto& next = open_effect();
+    EXPECT_EQ(next.view()->width(), 688);
 }
 
 TEST_F(EditorSize, PreferencesKeyComesFromTheEffectName) {
