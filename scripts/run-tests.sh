@@ -12,13 +12,15 @@ section_name=""
 
 section() {
     section_name=$1
-    printf '\n==== %s ====\n' "$section_name"
+    printf '\n==== %s (at %d s) ====\n' "$section_name" "$SECONDS"
 }
 
 report_failure() {
     local status=$?
     if [ "$status" -ne 0 ]; then
         printf '\n==== FAILED: %s (exit %d) ====\n' "$section_name" "$status" >&2
+    else
+        printf '\n==== All passed in %d s ====\n' "$SECONDS"
     fi
 }
 trap report_failure EXIT
