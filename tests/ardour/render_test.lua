@@ -324,6 +324,11 @@ check (ARDOUR.LuaAPI.set_processor_param (processor, controls["Bypass"].index, 1
 output, compensated = render ("bypass")
 check_render ("Bypass on", output, compensated, 1, function (e) return 1e-6 * math.abs (e) + 2e-16 end)
 
+-- References still held when ardour7-lua exits are released after its engine is gone, and a
+-- track that dies then unregisters its ports from a freed port manager (a crash at exit).
+source_track, track, track_lists, processor, insert, plugin = nil, nil, nil, nil, nil, nil
+generator, reference = nil, nil
+collectgarbage ()
 close_session ()
 if #failures > 0 then
 	fail (#failures .. " check(s) failed:\n  " .. table.concat (failures, "\n  "))
