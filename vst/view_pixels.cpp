@@ -46,7 +46,7 @@ void convert_pixels(const uint32_t* src, uint8_t* dst, int32_t count, PixelForma
         case PixelFormat::argb: return convert_words<PixelFormat::argb>(src, dst, count);
         case PixelFormat::rgba: return convert_words<PixelFormat::rgba>(src, dst, count);
         case PixelFormat::abgr: return convert_words<PixelFormat::abgr>(src, dst, count);
-        case PixelFormat::bgra: return convert_words<PixelFormat::bgra>(src, dst, count);
+        default: return convert_words<PixelFormat::bgra>(src, dst, count);
         }
     }
     const ByteOrder order = kOrders[static_cast<size_t>(format)];
