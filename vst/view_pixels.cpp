@@ -1,6 +1,11 @@
 // The framebuffer converted for the window's screen bitmap.
 #include <bit>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vst/view_state.h"
 
@@ -29,10 +34,36 @@ template <PixelFormat F> inline uint32_t to_word(uint32_t p) {
     return 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
 }
 
-// Whole words instead of single bytes: a frame is a few megabytes, converted on every
-// change, and the compiler vectorises this form.
+#if defined(__SSE2__)
+// to_word on four pixels at once.
+template <PixelFormat F> inline __m128i to_words(__m128i p) {
+    const auto mask = [](uint32_t m) { return _mm_set1_epi32(static_cast<int>(m)); };
+    if constexpr (F == PixelFormat::bgra) return _mm_or_si128(p, mask(0xFF000000u));
+    if constexpr (F == PixelFormat::abgr) return _mm_or_si128(_mm_slli_epi32(p, 8), mask(0xFFu));
+    if constexpr (F == PixelFormat::argb)
+        return _mm_or_si128(
+            _mm_or_si128(mask(0xFFu), _mm_and_si128(_mm_srli_epi32(p, 8), mask(0xFF00u))),
+            _mm_or_si128(_mm_and_si128(_mm_slli_epi32(p, 8), mask(0xFF0000u)),
+                         _mm_slli_epi32(p, 24)));
+    return _mm_or_si128(
+        _mm_or_si128(mask(0xFF000000u), _mm_and_si128(p, mask(0x0000FF00u))),
+        _mm_or_si128(_mm_srli_epi32(_mm_and_si128(p, mask(0x00FF0000u)), 16),
+                     _mm_slli_epi32(_mm_and_si128(p, mask(0xFFu)), 16)));
+}
+#endif
+
+// Whole words instead of single bytes, four at a time where SSE2 is there (baseline on
+// x86-64): a frame is a few megabytes, converted on every change.
 template <PixelFormat F> void convert_words(const uint32_t* src, uint8_t* dst, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * static_cast<ptrdiff_t>(i)),
+                         to_words<F>(p));
+    }
+#endif
+    for (; i < count; ++i) {
         const uint32_t word = to_word<F>(src[i]);
         std::memcpy(dst + 4 * static_cast<ptrdiff_t>(i), &word, 4);
     }
