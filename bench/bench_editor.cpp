@@ -1,9 +1,10 @@
 // Editor frame cost: one timer tick of the editor core (begin_frame, @gfx, coverage
 // flush, change detection) over the real effect with hits on screen and the help line
-// showing, at 550 x 440 and at content scale 2, with new audio before every frame
-// ("live") or none ("static"). Ends with "ratio <case> <frame time / 16.67 ms>" lines and
-// "ratio idle_cpu <CPU seconds per wall second>" of an editor ticked at 60 Hz that has
-// nothing to show.
+// showing, at 550 x 440 and at content scale 2. "live": new audio before every tick and a
+// pointer that moves, so every tick runs @gfx. "static": nothing changes (no audio, the
+// pointer rests), so the idle throttle and change detection decide what a tick costs.
+// Ends with "ratio <case> <time per tick / 16.67 ms>" lines and "ratio idle_cpu <CPU
+// seconds per wall second>" of an editor ticked at 60 Hz that has nothing to show.
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -53,8 +54,8 @@ std::unique_ptr<EditorHarness> open_editor(double content_scale) {
     return EditorHarness::create(&jsfx::vst3::acquire_plugin_factory, options);
 }
 
-// The pointer rests on the Attack knob with the help line on; each frame moves it by a
-// fraction of a pixel so the idle throttle never skips the run being measured.
+// The pointer rests on the Attack knob with the help line on. A live tick also moves it
+// by a fraction of a pixel, so the idle throttle never skips the run being measured.
 void run_frames(benchmark::State& state, double content_scale, bool live) {
     auto editor = open_editor(content_scale);
     if (!editor) {
@@ -68,6 +69,8 @@ void run_frames(benchmark::State& state, double content_scale, bool live) {
     const double scale = editor->controller().content_scale;
     const double x = (editor->value("cx0") + editor->value("slot_w") / 2) / scale;
     const double y = editor->value("knob_y") / scale;
+    editor->mouse_move(x, y);
+    editor->tick(3);
     bool odd = false;
     for (auto _ : state) {
         if (live) {
@@ -75,8 +78,10 @@ void run_frames(benchmark::State& state, double content_scale, bool live) {
             loop.play(*editor);
             state.ResumeTiming();
         }
-        odd = !odd;
-        editor->mouse_move(x + (odd ? 0.25 : 0.0), y);
+        if (live) {
+            odd = !odd;
+            editor->mouse_move(x + (odd ? 0.25 : 0.0), y);
+        }
         editor->tick();
     }
     state.counters["gfx_runs"] = static_cast<double>(editor->view()->gfx_runs());

@@ -32,8 +32,8 @@ inline double clamp_column(double v, double width) {
     return v > 0.0 ? (v < width ? v : width) : 0.0;
 }
 
-bool path_is_drawable(const Path& path) {
-    for (const PathPoint& p : path.points()) {
+bool points_are_drawable(std::span<const PathPoint> points) {
+    for (const PathPoint& p : points) {
         if (!(std::fabs(p.x) < kMaxPathCoordinate && std::fabs(p.y) < kMaxPathCoordinate)) {
             return false;
         }
@@ -248,10 +248,10 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
 
 } // namespace
 
-void CoverageAccumulator::add_path(const Path& path, int w, int h) {
+bool CoverageAccumulator::fit(int w, int h) {
     // The stride w + 3 must stay an int32.
     if (w <= 0 || h <= 0 || w > std::numeric_limits<int32_t>::max() - 3) {
-        return;
+        return false;
     }
     if (w != width || h != height) {
         clear();
@@ -270,7 +270,29 @@ void CoverageAccumulator::add_path(const Path& path, int w, int h) {
             ++block_shift;
         }
     }
-    if (!path_is_drawable(path)) {
+    return true;
+}
+
+void CoverageAccumulator::add_polygon(std::span<const PathPoint> poly, int w, int h) {
+    if (!fit(w, h) || !points_are_drawable(poly)) {
+        return;
+    }
+    double s = 0.0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const PathPoint& a = poly[i];
+        const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
+        s += a.x * b.y - b.x * a.y;
+    }
+    const float dir = s / 2.0 < 0.0 ? -1.0f : 1.0f;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const PathPoint& a = poly[i];
+        const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
+        accumulate_edge(a.x, a.y, b.x, b.y, dir);
+    }
+}
+
+void CoverageAccumulator::add_path(const Path& path, int w, int h) {
+    if (!fit(w, h) || !points_are_drawable(path.points())) {
         return;
     }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "gfx/bitmap.h"
@@ -36,6 +37,8 @@ struct CoverageAccumulator {
     // Lays the buffer out for a w x h bitmap if needed and adds every edge of the
     // path, with the sign chosen so that the inside always counts positive.
     void add_path(const Path& path, int w, int h);
+    // The same for a path of this one polygon, without building it.
+    void add_polygon(std::span<const PathPoint> polygon, int w, int h);
     // Clips an edge horizontally to 0..width; parts outside run along the border
     // column so that they still carry their coverage into the row.
     // Both keep every index inside the buffer whatever the input; a NaN position
@@ -50,6 +53,10 @@ struct CoverageAccumulator {
     void composite(raster::Bitmap* bitmap, raster::Pixel colour, float alpha, int mode);
     // Zeroes the touched cells only.
     void clear();
+
+  private:
+    // Lays the buffer out for a w x h bitmap; false when no buffer fits.
+    bool fit(int w, int h);
 };
 
 } // namespace jsfx

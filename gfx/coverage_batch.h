@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "gfx/bitmap.h"
 #include "gfx/coverage.h"
@@ -37,6 +38,24 @@ struct CoverageBatch {
         if (target == nullptr || path.empty()) {
             return;
         }
+        take_style(target, colour, alpha, mode, touch);
+        coverage.add_path(path, target->width(), target->height());
+    }
+
+    // The same for one polygon (at least one point) that is not in a Path.
+    template <class Touch>
+    void fill_polygon(raster::Bitmap* target, raster::Pixel colour, float alpha, int32_t mode,
+                      std::span<const PathPoint> polygon, Touch&& touch) {
+        if (target == nullptr || polygon.empty()) {
+            return;
+        }
+        take_style(target, colour, alpha, mode, touch);
+        coverage.add_polygon(polygon, target->width(), target->height());
+    }
+
+    template <class Touch>
+    void take_style(raster::Bitmap* target, raster::Pixel colour, float alpha, int32_t mode,
+                    Touch& touch) {
         if (pending() && !same_style(target, colour, alpha, mode)) {
             flush();
         }
@@ -45,7 +64,6 @@ struct CoverageBatch {
         pending_colour = colour;
         pending_alpha = alpha;
         pending_mode = mode;
-        coverage.add_path(path, target->width(), target->height());
     }
 
     // Composites the pending shapes, if any, with their style.

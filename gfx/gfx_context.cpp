@@ -154,4 +154,10 @@ void GfxContext::fill_path(Program& p, raster::Bitmap* target, const Path& path)
                   [&](raster::Bitmap* t) { touch_target(p, t); });
 }
 
+void GfxContext::fill_polygon(Program& p, raster::Bitmap* target,
+                              std::span<const PathPoint> polygon) {
+    coverage.fill_polygon(target, pen_colour(p), static_cast<float>(p.gfx_a), blend_mode(p),
+                          polygon, [&](raster::Bitmap* t) { touch_target(p, t); });
+}
+
 }  // namespace jsfx

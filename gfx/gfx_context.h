@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ public:
     // Adds a path to the coverage batch with the pen style, compositing a batch of
     // another style or target first.
     void fill_path(Program& p, raster::Bitmap* target, const Path& path);
+    void fill_polygon(Program& p, raster::Bitmap* target, std::span<const PathPoint> polygon);
 };
 
 raster::Pixel pen_colour(const Program& p);

@@ -123,7 +123,36 @@ void rrect_frame_path(Path& path, double x, double y, double w, double h, double
     }
 }
 
+std::array<PathPoint, 4> square_line_corners(double x1, double y1, double x2, double y2,
+                                             double width) {
+    const double half = width / 2.0;
+    const double length = std::hypot(x2 - x1, y2 - y1);
+    if (length < 1e-9) {
+        return {{{x1 - half, y1 - half},
+                 {x1 + half, y1 - half},
+                 {x1 + half, y1 + half},
+                 {x1 - half, y1 + half}}};
+    }
+    const double ux = (x2 - x1) / length;
+    const double uy = (y2 - y1) / length;
+    x1 -= ux * half;
+    y1 -= uy * half;
+    x2 += ux * half;
+    y2 += uy * half;
+    return {{{x1 - uy * half, y1 + ux * half},
+             {x2 - uy * half, y2 + ux * half},
+             {x2 + uy * half, y2 - ux * half},
+             {x1 + uy * half, y1 - ux * half}}};
+}
+
 void line_path(Path& path, double x1, double y1, double x2, double y2, double width, int cap) {
+    if (cap == 2) {
+        path.begin_polygon();
+        for (const PathPoint& p : square_line_corners(x1, y1, x2, y2, width)) {
+            path.add_point(p.x, p.y);
+        }
+        return;
+    }
     const double half = width / 2.0;
     const double length = std::hypot(x2 - x1, y2 - y1);
     if (length < 1e-9) {
@@ -146,12 +175,6 @@ void line_path(Path& path, double x1, double y1, double x2, double y2, double wi
         arc_points(path, x2, y2, half, theta - kPi / 2.0, theta + kPi / 2.0);
         arc_points(path, x1, y1, half, theta + kPi / 2.0, theta + 3.0 * kPi / 2.0);
         return;
-    }
-    if (cap == 2) {
-        x1 -= ux * half;
-        y1 -= uy * half;
-        x2 += ux * half;
-        y2 += uy * half;
     }
     path.add_point(x1 - uy * half, y1 + ux * half);
     path.add_point(x2 - uy * half, y2 + ux * half);

@@ -3,6 +3,7 @@
 // clockwise: the point at angle a is (cx + r sin a, cy - r cos a).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -72,6 +73,9 @@ void rrect_path(Path& path, double x, double y, double w, double h, double r);
 void rrect_frame_path(Path& path, double x, double y, double w, double h, double r, double t);
 // cap: 1 rounded, 2 square (extended by half the width), anything else butt.
 void line_path(Path& path, double x1, double y1, double x2, double y2, double width, int cap);
+// The polygon line_path makes with square caps, without a Path: four corners in its order.
+std::array<PathPoint, 4> square_line_corners(double x1, double y1, double x2, double y2,
+                                             double width);
 // The region between a polyline (points already offset to pixel centres) and
 // the horizontal line at baseline + 0.5, widened by extend at both ends.
 void area_path(Path& path, std::span<const PathPoint> points, double baseline, double extend);

@@ -54,9 +54,9 @@ void draw_line(Program& p, raster::Bitmap* target, double x1, double y1, double 
     GfxContext& ctx = *p.gfx_context;
     int x1i = floor_int(x1), y1i = floor_int(y1), x2i = floor_int(x2), y2i = floor_int(y2);
     if (ctx.hq_enabled && antialias && x1i != x2i && y1i != y2i) {
-        ctx.shape.clear();
-        line_path(ctx.shape, x1 + 0.5, y1 + 0.5, x2 + 0.5, y2 + 0.5, 1.0, 2);
-        ctx.fill_path(p, target, ctx.shape);
+        // Lines come by the thousand (the hit display): their polygon skips the Path.
+        const auto corners = square_line_corners(x1 + 0.5, y1 + 0.5, x2 + 0.5, y2 + 0.5, 1.0);
+        ctx.fill_polygon(p, target, corners);
         return;
     }
     ctx.flush_coverage();

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "gfx/raster.h"
@@ -58,6 +59,17 @@ void line(Bitmap& bmp, int x1, int y1, int x2, int y2, Pixel colour, float alpha
 
     const long long lo = std::max({std::min(ca1, ca2) - 1, std::min(a1, a2), 0LL});
     const long long hi = std::min({std::max(ca1, ca2) + 1, std::max(a1, a2), extent - 1});
+    if (db == 0 && !antialias) {
+        // A horizontal or vertical line (the bulk of a frame): the minor coordinate is b1
+        // at every step, so the pixels are one run along a row or down a column.
+        const long long minor_extent = x_major ? bmp.height() : bmp.width();
+        if (b1 < 0 || b1 >= minor_extent || lo > hi || weight <= 0) return;
+        const int b = static_cast<int>(b1);
+        Pixel* p = x_major ? &bmp.at(static_cast<int>(lo), b) : &bmp.at(b, static_cast<int>(lo));
+        const ptrdiff_t step = x_major || bmp.height() < 2 ? 1 : bmp.row(1) - bmp.row(0);
+        for (long long a = lo; a <= hi; ++a, p += step) *p = blend(*p, colour, weight, mode);
+        return;
+    }
     for (long long a = lo; a <= hi; ++a) {
         const double b = da == 0 ? static_cast<double>(b1)
                                  : static_cast<double>(b1) +

@@ -53,7 +53,7 @@ public:
         }
     }
     ~ErrorTrap() {
-        XSync(display_, False);
+        if (!synced_) XSync(display_, False);
         if (--depth_ == 0) {
             XSetErrorHandler(previous_);
             trapped_display_ = nullptr;
@@ -62,13 +62,18 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-    // Errors since the trap (or the last check) was set.
+    // Errors since the trap (or the last check) was set. A scope whose last request is
+    // checked here spares the destructor's second round trip.
     bool failed() {
         XSync(display_, False);
+        synced_ = true;
         bool failed = error_code_ != 0;
         error_code_ = 0;
         return failed;
     }
+    // The scope's last request was answered (by a reply or an error): nothing is left in
+    // flight, so the destructor need not wait for the server.
+    void answered() { synced_ = true; }
 
 private:
     static int on_error(Display* display, XErrorEvent* event) {
@@ -80,6 +85,7 @@ private:
     }
 
     Display* display_;
+    bool synced_ = false;
     static inline int depth_ = 0;
     static inline Display* trapped_display_ = nullptr;
     static inline int error_code_ = 0;
@@ -545,7 +551,10 @@ int32_t X11EditorWindow::modifiers() const {
     int root_x, root_y, x, y;
     unsigned int mask = 0;
     ErrorTrap trap(display_);
-    if (!XQueryPointer(display_, window_, &root, &child, &root_x, &root_y, &x, &y, &mask)) return 0;
+    const bool found =
+        XQueryPointer(display_, window_, &root, &child, &root_x, &root_y, &x, &y, &mask);
+    trap.answered();
+    if (!found) return 0;
     int32_t bits = 0;
     if (mask & ShiftMask) bits |= kModShift;
     if (mask & ControlMask) bits |= kModControl;
@@ -572,8 +581,10 @@ void X11EditorWindow::send(const ViewEvent& event) {
 
 void X11EditorWindow::process_events() {
     if (!display_ || menu_open_) return;
+    // Reading what the server sent takes no request: an idle tick costs no round trip.
+    if (XEventsQueued(display_, QueuedAfterReading) == 0) return;
     ErrorTrap trap(display_);
-    while (XPending(display_) > 0) {
+    while (XEventsQueued(display_, QueuedAfterReading) > 0) {
         XEvent event;
         XNextEvent(display_, &event);
         handle(event);
@@ -740,8 +751,9 @@ void X11EditorWindow::blit(bool force) {
     else
         XPutImage(display_, window_, gc_, image_, 0, 0, 0, 0, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
-    // The server has the pixels once it answered.
-    XSync(display_, False);
+    // The server has the pixels once it answered; an error (the window went away under
+    // us) needs no handling here.
+    trap.failed();
     ++blit_count_;
     blit_seconds_ += platform::monotonic_seconds() - start;
 }

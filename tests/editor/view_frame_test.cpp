@@ -175,6 +175,19 @@ TEST_F(ViewFrame, PixelFormatsPutAlphaAndColoursInTheirPlaces) {
         vst3::convert_pixels(src, dst.data(), 2, c.format);
         EXPECT_EQ(dst, c.bytes) << static_cast<int>(c.format);
     }
+    // A longer row (converted in blocks and a tail) gives every pixel as the first two do.
+    std::vector<uint32_t> row(11);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = src[i % 2];
+    for (const Case& c : cases) {
+        std::vector<uint8_t> dst(4 * row.size());
+        vst3::convert_pixels(row.data(), dst.data(), static_cast<int32_t>(row.size()), c.format);
+        for (size_t i = 0; i < row.size(); ++i) {
+            const size_t from = 4 * (i % 2);
+            const std::vector<uint8_t> want(c.bytes.begin() + from, c.bytes.begin() + from + 4);
+            EXPECT_EQ(std::vector<uint8_t>(dst.begin() + 4 * i, dst.begin() + 4 * i + 4), want)
+                << static_cast<int>(c.format) << " pixel " << i;
+        }
+    }
 }
 
 TEST_F(ViewFrame, NoFrameRunsForAnEmptyViewOrDuringARateChange) {

@@ -2,7 +2,9 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/record.h>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -386,6 +388,59 @@ TEST_F(WindowTest, ScreenPixelsEqualTheFramebuffer) {
         }
     XDestroyImage(image);
     EXPECT_EQ(differing, 0);
+}
+
+// Major opcodes of the requests a recorded client sent.
+void note_request(XPointer closure, XRecordInterceptData* data) {
+    if (data->category == XRecordFromClient && data->data_len > 0)
+        reinterpret_cast<std::vector<int>*>(closure)->push_back(data->data[0]);
+    XRecordFreeData(data);
+}
+
+TEST_F(WindowTest, AnIdleEditorSendsOnlyThePointerQueryOfEachFrameItRuns) {
+    int major = 0, minor = 0;
+    if (!XRecordQueryVersion(input_, &major, &minor)) GTEST_SKIP() << "no RECORD extension";
+    EditorSession s;
+    ASSERT_TRUE(s.open());
+    s.run(0.5);  // the picture settles; the idle throttle sets in
+    Display* data = jsfx::test::open_display();
+    ASSERT_TRUE(data);
+    // The editor's own connection, named by the window it created.
+    XRecordClientSpec client = s.child();
+    XRecordRange* range = XRecordAllocRange();
+    range->core_requests.first = 1;
+    range->core_requests.last = 127;
+    range->ext_requests.ext_major.first = 128;
+    range->ext_requests.ext_major.last = 255;
+    range->ext_requests.ext_minor.first = 0;
+    range->ext_requests.ext_minor.last = 65535;
+    XRecordContext context = XRecordCreateContext(input_, 0, &client, 1, &range, 1);
+    XFree(range);
+    ASSERT_TRUE(context);
+    XSync(input_, False);
+    std::vector<int> opcodes;
+    ASSERT_TRUE(XRecordEnableContextAsync(data, context, note_request,
+                                          reinterpret_cast<XPointer>(&opcodes)));
+    jsfx::vst3::View& view = *s.editor().view();
+    const int64_t runs_before = view.gfx_runs();
+    for (int i = 0; i < 20; ++i) {
+        s.run(0.05);
+        XRecordProcessReplies(data);
+    }
+    const int64_t runs = view.gfx_runs() - runs_before;
+    XRecordDisableContext(input_, context);
+    XSync(input_, False);
+    XRecordProcessReplies(data);
+    XRecordFreeContext(input_, context);
+    XCloseDisplay(data);
+    // About 60 ticks, of which the throttle lets about ten run @gfx: each of those asks for
+    // the modifier keys; the others, and event polling, send nothing.
+    EXPECT_GT(runs, 0);
+    EXPECT_LT(runs, 30);
+    EXPECT_LE(static_cast<int64_t>(opcodes.size()), runs);
+    EXPECT_EQ(std::count_if(opcodes.begin(), opcodes.end(),
+                            [](int opcode) { return opcode != X_QueryPointer; }),
+              0);
 }
 
 TEST_F(WindowTest, OpenAndClose100TimesLeavesNothingBehind) {
