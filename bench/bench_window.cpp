@@ -1,9 +1,7 @@
 // The editor's window on X11 (run under an X server, e.g. xvfb-run): a small script whose
 // picture either stays still or changes every frame, in our host's top-level window.
 //   ratio idle_window_cpu <CPU seconds per wall second>: the editor open and idle for 5 s
-//     (timer, event handling and the idle-throttled frames). Not counted: the X server, and
-//     the test host's own loop (it polls its window's children on every wake-up), measured
-//     in the same run as the frame with a timer of the editor's period that does nothing.
+//     (timer, event handling and the idle-throttled frames; the X server not counted).
 //   ratio blit_2x <time / 16.67 ms>: a changed 1100 x 880 framebuffer converted and put
 //     on the X server (until the server answered), at content scale 2.
 #include <chrono>
@@ -136,38 +134,11 @@ double cpu_per_second(jsfx::host::EditorFrame& frame, double seconds) {
     return wall > 0 ? cpu / wall : -1.0;
 }
 
-class IdleTimer : public vst::Implements<vst::ITimerHandler> {
-public:
-    void PLUGIN_API onTimer() override {}
-};
-
-// The test host's loop alone: an empty frame woken by a timer of the editor's period.
-double host_loop_cpu() {
-    constexpr vst::TimerInterval kEditorTimerMs = 1000 / 60;  // kInfo's 60 Hz
-    std::string error;
-    vst::Ptr<jsfx::host::EditorFrame> frame = jsfx::host::EditorFrame::create(&error);
-    if (!frame) return -1.0;
-    auto timer = vst::Ptr<IdleTimer>::adopt(new IdleTimer);
-    frame->registerTimer(timer.get(), kEditorTimerMs);
-    frame->run(1.0);
-    const double cpu = cpu_per_second(*frame, 5.0);
-    frame->unregisterTimer(timer.get());
-    return cpu;
-}
-
 double idle_window_cpu() {
-    double editor = -1.0;
-    {
-        Session session;
-        if (!session.open(1.0)) return -1.0;
-        session.frame->run(1.0);
-        editor = cpu_per_second(*session.frame, 5.0);
-    }
-    const double host = host_loop_cpu();
-    if (editor < 0 || host < 0) return -1.0;
-    std::printf("idle window: %.4f CPU s per s with the editor, %.4f for the host's loop alone\n",
-                editor, host);
-    return editor - host;
+    Session session;
+    if (!session.open(1.0)) return -1.0;
+    session.frame->run(1.0);
+    return cpu_per_second(*session.frame, 5.0);
 }
 
 }  // namespace

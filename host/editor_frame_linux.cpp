@@ -53,10 +53,13 @@ struct EditorFrame::Impl {
     vst::Ptr<vst::IPlugView> view;
     std::vector<WatchedFd> fds;
     std::vector<Timer> timers;
+    bool children_changed = false;  // a child appeared or changed its _XEMBED_INFO
 
     // XEmbed: map the view's window once it is there and asks to be mapped through the
-    // XEMBED_MAPPED flag of its _XEMBED_INFO.
+    // XEMBED_MAPPED flag of its _XEMBED_INFO. Children are watched for changes of that
+    // property, so the loop looks again only when one appeared or changed.
     void map_children() {
+        children_changed = false;
         if (!window) return;
         Window root, parent, *children = nullptr;
         unsigned int count = 0;
@@ -68,6 +71,7 @@ struct EditorFrame::Impl {
             int format;
             unsigned long items, after;
             unsigned char* data = nullptr;
+            XSelectInput(display, children[i], PropertyChangeMask);
             if (XGetWindowProperty(display, children[i], xembed_info, 0, 2, False, AnyPropertyType,
                                    &type, &format, &items, &after, &data) == Success &&
                 data) {
@@ -90,6 +94,10 @@ struct EditorFrame::Impl {
             if (event.type == ConfigureNotify && event.xconfigure.window == window) {
                 width = event.xconfigure.width;
                 height = event.xconfigure.height;
+            } else if ((event.type == CreateNotify && event.xcreatewindow.parent == window) ||
+                       (event.type == ReparentNotify && event.xreparent.parent == window) ||
+                       (event.type == PropertyNotify && event.xproperty.atom == xembed_info)) {
+                children_changed = true;
             }
         }
     }
@@ -179,8 +187,9 @@ bool EditorFrame::run(double seconds, const std::function<bool()>& done) {
         std::vector<pollfd> polled;
         polled.push_back({ConnectionNumber(impl_->display), POLLIN, 0});
         for (const WatchedFd& w : impl_->fds) polled.push_back({w.fd, POLLIN, 0});
+        // Rounded up: a timer due in less than a millisecond must not make the loop spin.
         int timeout = static_cast<int>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(wake - now).count());
+            std::chrono::ceil<std::chrono::milliseconds>(wake - now).count());
         poll(polled.data(), polled.size(), std::max(timeout, 0));
         // Handlers may unregister themselves or others: work on copies.
         std::vector<WatchedFd> fds = impl_->fds;
@@ -203,7 +212,8 @@ bool EditorFrame::run(double seconds, const std::function<bool()>& done) {
                                      [&](const Timer& t) { return t.handler.get() == handler.get(); });
             if (still) handler->onTimer();
         }
-        if (impl_->window) impl_->map_children();
+        impl_->drain_own_events();
+        if (impl_->window && impl_->children_changed) impl_->map_children();
     }
 }
 
