@@ -84,8 +84,8 @@ section "Ardour opens the plug-in's editor (GUI under Xvfb)"
 bash "$root/scripts/ardour-gui-test.sh" "$root/build/TransientSculpt.vst3"
 
 # Address and undefined-behaviour sanitizers over the native test executables only; any
-# report fails the run. RelWithDebInfo keeps the tests fast; line tables (-g1) are all the
-# stack traces need and compile a quarter faster. The instrumentation makes GCC see
+# report fails the run. -O1 compiles the instrumented test files almost twice as fast as
+# -O2 and keeps the tests fast enough; line tables (-g1) are all the stack traces need. The instrumentation makes GCC see
 # uninitialised values in the standard library that the plain build does not, so that
 # warning is left to the plain build.
 section "Sanitizer build (build-asan/)"
@@ -93,10 +93,10 @@ sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DJSFX_BUILD_BENCH=OFF -DCMAKE_C_FLAGS="$sanitize" \
     -DCMAKE_CXX_FLAGS="$sanitize -Wno-maybe-uninitialized" \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
 cmake --build "$root/build-asan" -j "$jobs" --target runtime_tests gfx_tests effect_tests vst_api_tests vst_tests host_tests \
-    late_release_test ts_soak editor_tests window_tests
+    late_release_test ts_soak editor_tests window_tests bank_kill_test
 
 section "Sanitizer tests"
 # Test executables that were not built register a *_NOT_BUILT placeholder; skip those.
@@ -115,8 +115,8 @@ unset UBSAN_OPTIONS ASAN_OPTIONS LSAN_OPTIONS
 # ThreadSanitizer; only the stress executable and what it links are built.
 section "Thread sanitizer stress (build-tsan/)"
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJSFX_TSAN=ON \
-    -DJSFX_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+    -DJSFX_BUILD_BENCH=OFF -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build "$root/build-tsan" -j "$jobs" --target instance_stress
 ctest --test-dir "$root/build-tsan" --output-on-failure --no-tests=error -R '^instance_stress$'
 
