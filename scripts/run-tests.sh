@@ -85,9 +85,9 @@ bash "$root/scripts/ardour-gui-test.sh" "$root/build/TransientSculpt.vst3"
 
 # Address and undefined-behaviour sanitizers over the native test executables only; any
 # report fails the run. -O1 compiles the instrumented test files almost twice as fast as
-# -O2 and keeps the tests fast enough; line tables (-g1) are all the stack traces need. The instrumentation makes GCC see
-# uninitialised values in the standard library that the plain build does not, so that
-# warning is left to the plain build.
+# -O2 and keeps the tests fast enough; line tables (-g1) are all the stack traces need.
+# The instrumentation makes GCC see uninitialised values in the standard library that the
+# plain build does not, so that warning is left to the plain build.
 section "Sanitizer build (build-asan/)"
 sanitize="-fsanitize=address,undefined -fno-omit-frame-pointer"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
