@@ -246,7 +246,25 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
     acc.row_hi = -1;
 }
 
+// Adds the polygon's doubled signed area to s, term by term, so that several polygons
+// sum in one order.
+void add_twice_area(std::span<const PathPoint> poly, double& s) {
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const PathPoint& a = poly[i];
+        const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
+        s += a.x * b.y - b.x * a.y;
+    }
+}
+
 } // namespace
+
+void CoverageAccumulator::accumulate_polygon(std::span<const PathPoint> poly, float dir) {
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const PathPoint& a = poly[i];
+        const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
+        accumulate_edge(a.x, a.y, b.x, b.y, dir);
+    }
+}
 
 bool CoverageAccumulator::fit(int w, int h) {
     // The stride w + 3 must stay an int32.
@@ -278,42 +296,21 @@ void CoverageAccumulator::add_polygon(std::span<const PathPoint> poly, int w, in
         return;
     }
     double s = 0.0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const PathPoint& a = poly[i];
-        const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
-        s += a.x * b.y - b.x * a.y;
-    }
-    const float dir = s / 2.0 < 0.0 ? -1.0f : 1.0f;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const PathPoint& a = poly[i];
-        const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
-        accumulate_edge(a.x, a.y, b.x, b.y, dir);
-    }
+    add_twice_area(poly, s);
+    accumulate_polygon(poly, s / 2.0 < 0.0 ? -1.0f : 1.0f);
 }
 
 void CoverageAccumulator::add_path(const Path& path, int w, int h) {
     if (!fit(w, h) || !points_are_drawable(path.points())) {
         return;
     }
-
     double s = 0.0;
     for (size_t k = 0; k < path.polygon_count(); ++k) {
-        const auto poly = path.polygon(k);
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const PathPoint& a = poly[i];
-            const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
-            s += a.x * b.y - b.x * a.y;
-        }
+        add_twice_area(path.polygon(k), s);
     }
     const float dir = s / 2.0 < 0.0 ? -1.0f : 1.0f;
-
     for (size_t k = 0; k < path.polygon_count(); ++k) {
-        const auto poly = path.polygon(k);
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const PathPoint& a = poly[i];
-            const PathPoint& b = poly[i + 1 < poly.size() ? i + 1 : 0];
-            accumulate_edge(a.x, a.y, b.x, b.y, dir);
-        }
+        accumulate_polygon(path.polygon(k), dir);
     }
 }
 

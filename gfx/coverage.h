@@ -43,6 +43,7 @@ struct CoverageAccumulator {
     // column so that they still carry their coverage into the row.
     // Both keep every index inside the buffer whatever the input; a NaN position
     // lands on column 0 and a NaN row adds nothing.
+    void accumulate_polygon(std::span<const PathPoint> poly, float dir);  // closed
     void accumulate_edge(double x0, double y0, double x1, double y1, float dir);
     void accumulate_line(double x0, double y0, double x1, double y1, float d);
 
