@@ -40,6 +40,8 @@ for name in "${targets[@]}"; do
     dict=()
     if [ -f "$root/fuzz/$name.dict" ]; then dict=(-dict="$root/fuzz/$name.dict"); fi
     log="$work/$name.log"
+    # fontconfig's process-lifetime caches are no leak of ours (as in the test command).
+    LSAN_OPTIONS=suppressions="$root/tests/lsan.supp":print_suppressions=0 \
     "$fuzzer" -runs="$runs" -max_total_time=$((minutes * 60)) -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts" "${dict[@]}" "$corpus" >"$log" 2>&1
     result=$?
