@@ -41,8 +41,9 @@ std::unique_ptr<TransientSculpt_Program> open_instance() {
     return p;
 }
 
-// The child: saves "Kill <n>" with Attack = n % 100 into rotating user slots until killed.
-[[noreturn]] void save_forever(unsigned seed) {
+// The child: saves "Kill <n>" with Attack = n % 100 into rotating user slots until killed;
+// says on `ready` when the first save is done, so that the kill lands among the saves.
+[[noreturn]] void save_forever(unsigned seed, int ready) {
     auto p = open_instance();
     std::mt19937 random(seed);
     for (long n = 0;; ++n) {
@@ -51,6 +52,10 @@ std::unique_ptr<TransientSculpt_Program> open_instance() {
         *jsfx::write_string(*p, kTextSlot) = "Kill " + std::to_string(n);
         p->commit_name(user, kTextSlot);
         jsfx::flush_gmem(*p);
+        if (n == 0) {
+            const char byte = 1;
+            if (write(ready, &byte, 1) != 1) std::_Exit(3);
+        }
     }
 }
 
@@ -120,14 +125,26 @@ int main(int argc, char** argv) {
     std::mt19937 random(7);
     int faults = 0, rounds = 0, presets = 0;
     for (int round = 0; round < kills && faults == 0; ++round, ++rounds) {
+        int ready[2];
+        if (pipe(ready) != 0) {
+            std::perror("pipe");
+            return 2;
+        }
         std::fflush(nullptr);
         const pid_t child = fork();
         if (child < 0) {
             std::perror("fork");
             return 2;
         }
-        if (child == 0) save_forever(static_cast<unsigned>(round));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
+        if (child == 0) save_forever(static_cast<unsigned>(round), ready[1]);
+        close(ready[1]);
+        char byte = 0;
+        if (read(ready[0], &byte, 1) != 1) {
+            std::fprintf(stderr, "round %d: the writer ended before its first save\n", round);
+            ++faults;
+        }
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -147,7 +164,7 @@ int main(int argc, char** argv) {
     std::printf("%d kills while saving (%d presets in the bank, %d temporary files left): %s\n",
                 rounds, presets, leftovers, faults ? "FAILED" : "every bank intact");
     if (presets == 0) {
-        std::fprintf(stderr, "the writer never saved a preset before it was killed\n");
+        std::fprintf(stderr, "no preset survived in the bank\n");
         return 1;
     }
     return faults ? 1 : 0;
