@@ -6,6 +6,7 @@
 #include <mutex>
 #include <new>
 
+#include "runtime/file_replace.h"
 #include "runtime/module_static.h"
 #include "runtime/platform.h"
 
@@ -72,23 +73,19 @@ void GMem::write_file() const {
     size_t count = kGMemSize;
     while (count > 0 && data[count - 1] == 0.0)
         --count; // NaN != 0, so it is kept
-    // Written beside the file and renamed over it, so a failed write (full disk, crash)
-    // never destroys the bank that was there.
+    // A failed write (full disk, crash) never destroys the bank that was there.
     std::lock_guard<std::mutex> lock(file_write_mutex());
-    const std::string temp = path + ".writing";
-    std::FILE* f = platform::open_file(temp, "wb");
-    if (!f) return;
-    unsigned char bytes[kChunk * 8];
-    bool ok = true;
-    for (size_t pos = 0; pos < count && ok;) {
-        size_t n = std::min(kChunk, count - pos);
-        for (size_t i = 0; i < n; ++i)
-            little_endian::put_double(bytes + 8 * i, data[pos + i]);
-        ok = std::fwrite(bytes, 8, n, f) == n;
-        pos += n;
-    }
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok || !platform::rename_replace(temp, path)) platform::remove_file(temp);
+    replace_file(path, path + ".writing", [this, count](std::FILE* f) {
+        unsigned char bytes[kChunk * 8];
+        for (size_t pos = 0; pos < count;) {
+            size_t n = std::min(kChunk, count - pos);
+            for (size_t i = 0; i < n; ++i)
+                little_endian::put_double(bytes + 8 * i, data[pos + i]);
+            if (std::fwrite(bytes, 8, n, f) != n) return false;
+            pos += n;
+        }
+        return true;
+    });
 }
 
 std::string gmem_file_stem(const std::string& name) {

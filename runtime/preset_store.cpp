@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "runtime/file_replace.h"
 #include "runtime/gmem.h"
 #include "runtime/index.h"
 #include "runtime/module_static.h"
@@ -191,18 +192,9 @@ double save(Program& p, int argc, double* const* argv) {
     const std::string final_path = platform::join_path(
         bank, prefix + preset_name(data + name_at, name_max, slot) + kExtension);
     const std::string temp_path = platform::join_path(bank, prefix + ".writing");
-    std::FILE* f = platform::open_file(temp_path, "wb");
-    if (!f) return 0;
-    bool written = write_preset(f, data + src, count);
-    if (std::fclose(f) != 0) written = false;
-    if (!written) {
-        platform::remove_file(temp_path);
+    if (!replace_file(final_path, temp_path,
+                      [&](std::FILE* f) { return write_preset(f, data + src, count); }))
         return 0;
-    }
-    if (!platform::rename_replace(temp_path, final_path)) {
-        platform::remove_file(temp_path);
-        return 0;
-    }
     // A renamed preset leaves no file under its old name. Removed only once the new file
     // is in place, so that a failed rename keeps the old preset.
     remove_slot_files(bank, prefix, final_path);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/file_replace.h"
 #include "runtime/platform.h"
 
 namespace jsfx::vst3 {
@@ -74,15 +75,10 @@ void store_zoom_preference(const ProgramInfo& info, double zoom) {
                                       std::chars_format::general, 6);
     if (error != std::errc()) return;
     *end++ = '\n';
-    // Written beside the file and renamed over it: a full disk or a crash keeps the
-    // zoom that was stored before.
-    const std::string temp = *path + ".writing";
-    std::FILE* file = platform::open_file(temp, "wb");
-    if (!file) return;
+    // A full disk or a crash keeps the zoom that was stored before.
     const size_t size = static_cast<size_t>(end - text);
-    bool ok = std::fwrite(text, 1, size, file) == size;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok || !platform::rename_replace(temp, *path)) platform::remove_file(temp);
+    replace_file(*path, *path + ".writing",
+                 [&](std::FILE* file) { return std::fwrite(text, 1, size, file) == size; });
 }
 
 }  // namespace jsfx::vst3
