@@ -7,15 +7,18 @@
 // as plain records, drawn again through our built-ins and through Cairo (same geometry,
 // colours, opacity, fonts and sizes) on a same-size image.
 // Ends with "ratio <case> <time per tick / 16.67 ms>" lines, "ratio cairo_live_1100x880
-// <ours / Cairo>" and "ratio idle_cpu <CPU seconds per wall second>" of an editor ticked
-// at 60 Hz that has nothing to show. Times are CPU times: the machine may be shared.
+// <ours / Cairo>" and "ratio idle_cpu <CPU seconds per wall second>" that an editor with
+// nothing to show adds to a 60 Hz timer (both figures are printed before it). Times are
+// CPU times: the machine may be shared.
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -463,21 +466,26 @@ constexpr Case kCases[] = {
     {"static_1100x880", 2.0, false},
 };
 
-// CPU seconds per wall second of an editor ticked at 60 Hz for about three seconds with
-// a still pointer and a still picture.
-double idle_cpu() {
-    auto editor = open_editor(1.0);
-    if (!editor) return -1.0;
-    editor->mouse_move(10, 10);
-    editor->tick(10);
-    const auto period = std::chrono::milliseconds(editor->view()->timer_period_ms());
+// CPU seconds per wall second of about three seconds of 60 Hz ticks with a still pointer
+// and a still picture; without an editor, what waking 60 times a second costs by itself.
+double idle_cpu(bool with_editor) {
+    std::unique_ptr<EditorHarness> editor;
+    int period_ms = 16;
+    if (with_editor) {
+        editor = open_editor(1.0);
+        if (!editor) return -1.0;
+        editor->mouse_move(10, 10);
+        editor->tick(10);
+        period_ms = editor->view()->timer_period_ms();
+    }
+    const auto period = std::chrono::milliseconds(period_ms);
     const std::clock_t cpu_start = std::clock();
     const auto wall_start = std::chrono::steady_clock::now();
     auto next = wall_start;
     for (int i = 0; i < 180; ++i) {
         next += period;
         std::this_thread::sleep_until(next);
-        editor->tick();
+        if (editor) editor->tick();
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
@@ -512,6 +520,10 @@ int main(int argc, char** argv) {
     const double ours = median_of(reporter.values("ours/live_frame_1100x880", cpu_time));
     const double cairo = median_of(reporter.values("cairo/live_frame_1100x880", cpu_time));
     if (ours > 0 && cairo > 0) std::printf("ratio cairo_live_1100x880 %.4f\n", ours / cairo);
-    std::printf("ratio idle_cpu %.4f\n", idle_cpu());
+    // The timer's own wake-ups are the host's run loop in a real host: the editor's share
+    // is what its ticks add to them.
+    const double timer = idle_cpu(false), idle = idle_cpu(true);
+    std::printf("idle_cpu_with_timer %.4f\nidle_timer_alone %.4f\n", idle, timer);
+    std::printf("ratio idle_cpu %.4f\n", std::max(0.0, idle - timer));
     return 0;
 }

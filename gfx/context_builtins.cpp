@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gfx/frame_repeat.h"
 #include "gfx/gfx_context.h"
 #include "runtime/index.h"
 #include "runtime/strings.h"
@@ -60,6 +61,8 @@ double gfx_showmenu(Program& p, int argc, double* const* argv) {
     if (!ctx || argc < 1 || !ctx->menu_callback) return 0;
     const std::string* text = read_string(p, *argv[0]);
     if (!text || text->empty()) return 0;
+    // The menu may show over the picture drawn so far.
+    repeat_go_live(p);
     return ctx->menu_callback(*text, saturate_int(p.gfx_x), saturate_int(p.gfx_y));
 }
 

@@ -7,7 +7,7 @@ namespace jsfx {
 void record_draw_call(const Program& p, const char* name, int argc, const double* const* argv,
                       const std::string* text) {
     const GfxContext* ctx = p.gfx_context;
-    if (!ctx || !ctx->draw_recorder) return;
+    if (!ctx || !ctx->draw_recorder || ctx->replaying) return;
     DrawRecord& call = ctx->draw_recorder->calls.emplace_back();
     call.name = name;
     for (int i = 0; i < argc; ++i) call.args.push_back(*argv[i]);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "gfx/frame_cache.h"
+#include "gfx/frame_repeat.h"
 #include "gfx/frame_cache_internal.h"
 #include "gfx/gfx_context.h"
 
@@ -122,6 +123,8 @@ const char* drawn_reason(const FrameRecording& rec, const CacheEntry& entry, boo
 double gfx_hq_cache_begin(Program& p, int argc, double* const* argv) {
     GfxContext* ctx = p.gfx_context;
     if (!ctx) return 0;
+    // Calls inside a region go to its recording first.
+    repeat_go_live(p);
     ctx->flush_coverage();
     if (ctx->recorder) {
         // Regions do not nest: the outer one can no longer be trusted.

@@ -93,6 +93,7 @@ void GfxContext::begin_frame(Program& p, int32_t width, int32_t height, double s
     bool font_ok = current_font >= 0 && current_font < kFontCount &&
                    fonts[static_cast<size_t>(current_font)].texth > 0;
     p.gfx_texth = font_ok ? fonts[static_cast<size_t>(current_font)].texth : 8;
+    repeat_begin_frame(p, resized);
 }
 
 void GfxContext::flush_coverage() { coverage.flush(); }

@@ -15,6 +15,7 @@
 
 #include "gfx/bitmap.h"
 #include "gfx/coverage_batch.h"
+#include "gfx/frame_repeat.h"
 #include "gfx/path.h"
 #include "runtime/program.h"
 
@@ -59,6 +60,9 @@ public:
     bool texth_follows_font = true;
     std::unique_ptr<FrameRecording> recorder;
     DrawRecorder* draw_recorder = nullptr;  // not owned
+    FrameRepeat repeat;
+    // Recorded calls drawn again: the trace and the draw recorder saw them already.
+    bool replaying = false;
     raster::Bitmap scratch{1, 1};
     std::map<int32_t, std::unique_ptr<CacheEntry>> cache_entries;
     std::map<const raster::Bitmap*, uint64_t> generations;
@@ -86,7 +90,8 @@ public:
     static constexpr int kFontCount = 128;
     static constexpr size_t kKeyQueueLimit = 256;
 
-    // Frame protocol (editor thread).
+    // Frame protocol (editor thread). An owner that sets repeat.wanted calls
+    // repeat_end_frame after @gfx.
     void begin_frame(Program& p, int32_t width, int32_t height, double scale);
     void flush_coverage();
 

@@ -5,6 +5,7 @@
 
 #include "gfx/draw_record.h"
 #include "gfx/frame_cache.h"
+#include "gfx/frame_repeat.h"
 #include "gfx/gfx_context.h"
 #include "gfx/path.h"
 #include "gfx/trace.h"
@@ -22,7 +23,7 @@ bool hq_prologue(Program& p, const char* name, int32_t kind, int argc, double* c
     if (!p.gfx_context) return false;
     trace_call(p, name, argc, argv);
     record_draw_call(p, name, argc, argv);
-    return !cache_record_call(p, kind, argc, argv);
+    return !cache_record_call(p, kind, argc, argv) && !repeat_call(p, kind, argc, argv);
 }
 
 // Builds the shape into the context's reusable path and adds it to the batch.
@@ -96,6 +97,7 @@ double gfx_hq_area(Program& p, int argc, double* const* argv) {
         xy.push_back(mem_at(p, static_cast<double>(i) + *argv[1]) + 0.5);
     }
     if (cache_record_call(p, kCallHqArea, argc, argv, nullptr, &xy)) return 0;
+    if (repeat_call(p, kCallHqArea, argc, argv, nullptr, &xy)) return 0;
     fill_area(p, xy, *argv[3], argc > 4 ? *argv[4] : 0.0);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gfx/frame_cache.h"
+#include "gfx/frame_repeat.h"
 #include "gfx/gfx_context.h"
 #include "gfx/png_decode.h"
 #include "gfx/raster.h"
@@ -89,6 +90,7 @@ double gfx_blit(Program& p, int argc, double* const* argv) {
     GfxContext* ctx = p.gfx_context;
     if (!ctx || argc < 3) return 0;
     const double source_value = *argv[0];
+    repeat_go_live(p);
     if (cache_record_call(p, kCallBlit, argc, argv)) return source_value;
     raster::Bitmap* target = ctx->resolve_target(p);
     raster::Bitmap* source = ctx->resolve_source(p, source_value);

@@ -7,6 +7,7 @@
 
 #include "gfx/draw_record.h"
 #include "gfx/frame_cache.h"
+#include "gfx/frame_repeat.h"
 #include "gfx/gfx_context.h"
 #include "gfx/path.h"
 #include "gfx/raster.h"
@@ -42,6 +43,7 @@ raster::Bitmap* prologue(Program& p, const char* name, int32_t kind, int argc,
     trace_call(p, name, argc, argv);
     record_draw_call(p, name, argc, argv);
     if (cache_record_call(p, kind, argc, argv)) return nullptr;
+    if (repeat_call(p, kind, argc, argv)) return nullptr;
     return p.gfx_context->resolve_target(p);
 }
 
@@ -113,6 +115,7 @@ double* gfx_lineto(Program& p, int argc, double* const* argv) {
     if (!p.gfx_context) return argv[0];
     record_draw_call(p, "gfx_lineto", argc, argv);
     if (cache_record_call(p, kCallLineTo, argc, argv)) return argv[0];
+    if (repeat_call(p, kCallLineTo, argc, argv)) return argv[0];
     raster::Bitmap* target = p.gfx_context->resolve_target(p);
     if (!target) return argv[0];
     double x = *argv[0], y = *argv[1];
@@ -241,6 +244,7 @@ double gfx_gradrect(Program& p, int argc, double* const* argv) {
 double* gfx_getpixel(Program& p, double* r, double* g, double* b) {
     GfxContext* ctx = p.gfx_context;
     if (!ctx) return r;
+    repeat_go_live(p);
     if (cache_pixel_read(p, *r, *g, *b)) return r;
     raster::Bitmap* source = ctx->resolve_read_target(p);
     if (!source) return r;

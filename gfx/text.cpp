@@ -10,6 +10,7 @@
 #include "gfx/cached_font.h"
 #include "gfx/draw_record.h"
 #include "gfx/frame_cache.h"
+#include "gfx/frame_repeat.h"
 #include "gfx/gfx_context.h"
 #include "gfx/trace.h"
 #include "runtime/index.h"
@@ -104,6 +105,7 @@ int font_height(int32_t size) {
 void define_font(Program& p, FontSlot& slot, const std::string& face, int32_t size, int32_t flags) {
     GfxContext& ctx = *p.gfx_context;
     if (ctx.recorder) cache_go_live(p, "font defined", false);
+    repeat_go_live(p);
     ++ctx.font_generation;
     slot.face = face;
     slot.size = size;
@@ -207,8 +209,10 @@ double gfx_drawstr(Program& p, int argc, double* const* argv) {
     if (!p.gfx_context) return *argv[0];
     const std::string& text = text_of(p, *argv[0]);
     record_draw_call(p, "gfx_drawstr", argc, argv, &text);
+    if (repeat_call(p, kCallDrawStr, argc, argv, &text)) return *argv[0];
     if (!p.gfx_context->recorder) {
         drawstr_text(p, text, argc, argv);
+        repeat_text_drawn(p);
         return *argv[0];
     }
     // Text calls are never taken by a recording: the pen must advance as if drawn.
@@ -266,7 +270,9 @@ double* gfx_drawnumber(Program& p, double* n, double* digits) {
     }
     const bool recording = ctx->recorder != nullptr;
     if (recording) cache_record_call(p, kCallDrawNumber, 2, args);
+    if (repeat_call(p, kCallDrawNumber, 2, args)) return n;
     if (raster::Bitmap* target = ctx->resolve_target(p)) draw_at_pen(p, *target, buffer, length);
+    repeat_text_drawn(p);
     if (recording) cache_text_box(p, 2, args);
     return n;
 }

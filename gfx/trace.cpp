@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "gfx/gfx_context.h"
 #include "runtime/platform.h"
 
 namespace jsfx {
@@ -13,7 +14,7 @@ bool gfx_trace_enabled() {
 }
 
 void trace_call(const Program& p, const char* name, int argc, const double* const* argv) {
-    if (!gfx_trace_enabled()) return;
+    if (!gfx_trace_enabled() || (p.gfx_context && p.gfx_context->replaying)) return;
     std::fprintf(stderr, "%s(", name);
     for (int i = 0; i < argc; ++i) std::fprintf(stderr, "%s%.17g", i ? ", " : "", *argv[i]);
     std::fprintf(stderr, ") rgba=%g,%g,%g,%g mode=%g dest=%g x=%g y=%g\n", p.gfx_r, p.gfx_g,

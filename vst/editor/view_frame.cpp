@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gfx/frame_repeat.h"
 #include "runtime/index.h"
 #include "runtime/platform.h"
 #include "vst/editor/view_state.h"
@@ -89,8 +90,11 @@ void View::Impl::frame() {
     if (gfx_zoom) *gfx_zoom = zoom * controller.content_scale;
     if (gfx_zoom_os) *gfx_zoom_os = controller.content_scale;
 
+    // A picture that did not change last time is likely drawn by the same calls again.
+    context->repeat.wanted = idle_frames > 0;
     context->begin_frame(p, w, h, s);
     p.section_gfx();
+    repeat_end_frame(p);
     context->flush_coverage();
     ++gfx_runs;
 
