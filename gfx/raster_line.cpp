@@ -13,6 +13,10 @@ namespace jsfx::raster {
 // nearest pixel), so clipping never bends the line.
 bool clip_line(int* x1, int* y1, int* x2, int* y2, int xlo, int ylo, int xhi, int yhi) {
     if (xhi <= xlo || yhi <= ylo) return false;
+    // Most lines lie inside: both ends stay as they are.
+    if (*x1 >= xlo && *x1 < xhi && *x2 >= xlo && *x2 < xhi && *y1 >= ylo && *y1 < yhi &&
+        *y2 >= ylo && *y2 < yhi)
+        return true;
     const double left = xlo, top = ylo, right = xhi - 1.0, bottom = yhi - 1.0;
     const double ax = *x1, ay = *y1, dx = static_cast<double>(*x2) - ax,
                  dy = static_cast<double>(*y2) - ay;
