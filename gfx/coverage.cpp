@@ -334,7 +334,7 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
         acc.row_max[r] = -1;
         acc.row_blocks[r] = 0;
     }
-    acc.row_lo = 0;
+    acc.row_lo = std::numeric_limits<int32_t>::max();
     acc.row_hi = -1;
 }
 
@@ -441,54 +441,66 @@ void CoverageAccumulator::accumulate_edge(double x0, double y0, double x1, doubl
 
 namespace {
 
-// One row of an edge: x is where the edge enters the row and dy (0..1] how far it runs
-// down in it; returns where it leaves. dy and dd = float(dy) * d are passed in so that
-// middle rows, where dy is exactly 1, skip computing them.
-[[gnu::always_inline]] inline double accumulate_row(CoverageAccumulator& acc, int y, double x,
-                                                    double dxdy, double dy, float dd, double w) {
-    const double xnext = x + dxdy * dy;
-    const double xa = clamp_column(std::min(x, xnext), w);
-    const double xb = clamp_column(std::max(x, xnext), w);
-    const int x0i = floor_nonnegative(xa);
-    const double x0d = x0i;
-    float* row = acc.cells.data() + static_cast<size_t>(y) * static_cast<size_t>(acc.stride);
-    int hi = x0i + 1;
-    // xb <= x0i + 1 is ceil(xb) <= x0i + 1: the edge stays within one cell.
-    if (xb <= x0d + 1.0) {
-        const float xm = static_cast<float>((xa + xb) / 2.0 - x0d);
-        row[x0i] += dd - dd * xm;
-        row[x0i + 1] += dd * xm;
-    } else {
-        const int x1i = ceil_nonnegative(xb);
-        const float s = 1.0f / static_cast<float>(xb - xa);
-        const float x0f = static_cast<float>(xa - x0i);
-        const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
-        const float x1f = static_cast<float>(xb - x1i + 1);
-        const float am = 0.5f * s * x1f * x1f;
-        row[x0i] += dd * a0;
-        if (x1i == x0i + 2) {
-            row[x0i + 1] += dd * (1.0f - a0 - am);
-        } else {
-            const float a1 = s * (1.5f - x0f);
-            row[x0i + 1] += dd * (a1 - a0);
-            for (int k = x0i + 2; k <= x1i - 2; ++k) {
-                row[k] += dd * s;
-            }
-            const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
-            row[x1i - 1] += dd * (1.0f - a2 - am);
-        }
-        row[x1i] += dd * am;
-        hi = x1i;
-    }
+// The buffer as accumulate_line writes it, held in locals: the stores into the int row
+// arrays could otherwise alias the accumulator's own int fields and force reloads.
+struct RowWriter {
+    float* cells;
+    size_t stride;
+    int32_t* row_min;
+    int32_t* row_max;
+    uint64_t* row_blocks;
+    int block_shift;
+    double width;
 
-    const size_t r = static_cast<size_t>(y);
-    const int b0 = x0i >> acc.block_shift, b1 = hi >> acc.block_shift;
-    acc.row_blocks[r] |= (~uint64_t{0} >> (63 - (b1 - b0))) << b0;
-    // An untouched row has row_min INT32_MAX and row_max -1.
-    acc.row_min[r] = std::min(acc.row_min[r], x0i);
-    acc.row_max[r] = std::max(acc.row_max[r], hi);
-    return xnext;
-}
+    // One row of an edge: x is where the edge enters the row and dy (0..1] how far it
+    // runs down in it; returns where it leaves. dy and dd = float(dy) * d come from the
+    // caller so that middle rows, where dy is exactly 1, skip computing them.
+    [[gnu::always_inline]] double row(int y, double x, double dxdy, double dy, float dd) const {
+        const double xnext = x + dxdy * dy;
+        const double xa = clamp_column(std::min(x, xnext), width);
+        const double xb = clamp_column(std::max(x, xnext), width);
+        const int x0i = floor_nonnegative(xa);
+        const double x0d = x0i;
+        const size_t r = static_cast<size_t>(y);
+        float* cell = cells + r * stride + static_cast<size_t>(x0i);
+        int hi = x0i + 1;
+        // xb <= x0i + 1 is ceil(xb) <= x0i + 1: the edge stays within one cell.
+        if (xb <= x0d + 1.0) {
+            const float xm = static_cast<float>((xa + xb) / 2.0 - x0d);
+            cell[0] += dd - dd * xm;
+            cell[1] += dd * xm;
+        } else {
+            const int x1i = ceil_nonnegative(xb);
+            const int n = x1i - x0i;
+            const float s = 1.0f / static_cast<float>(xb - xa);
+            const float x0f = static_cast<float>(xa - x0i);
+            const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
+            const float x1f = static_cast<float>(xb - x1i + 1);
+            const float am = 0.5f * s * x1f * x1f;
+            cell[0] += dd * a0;
+            if (n == 2) {
+                cell[1] += dd * (1.0f - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - x0f);
+                cell[1] += dd * (a1 - a0);
+                for (int k = 2; k <= n - 2; ++k) {
+                    cell[k] += dd * s;
+                }
+                const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
+                cell[n - 1] += dd * (1.0f - a2 - am);
+            }
+            cell[n] += dd * am;
+            hi = x1i;
+        }
+
+        const int b0 = x0i >> block_shift, b1 = hi >> block_shift;
+        row_blocks[r] |= (~uint64_t{0} >> (63 - (b1 - b0))) << b0;
+        // An untouched row has row_min INT32_MAX and row_max -1.
+        row_min[r] = std::min(row_min[r], x0i);
+        row_max[r] = std::max(row_max[r], hi);
+        return xnext;
+    }
+};
 
 } // namespace
 
@@ -504,7 +516,6 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
     if (!(y1 > 0.0) || !(y0 < height)) {
         return;
     }
-    const double w = width;
     const double dxdy = (x1 - x0) / (y1 - y0);
     const double top = std::max(y0, 0.0);
     double x = y0 >= 0.0 ? x0 : x0 - dxdy * y0;
@@ -513,26 +524,28 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
     if (first_row >= end_row) {
         return;
     }
-    if (row_hi < row_lo) {
-        row_lo = first_row;
-        row_hi = end_row - 1;
-    } else {
-        row_lo = std::min(row_lo, first_row);
-        row_hi = std::max(row_hi, end_row - 1);
-    }
+    // Nothing pending leaves row_lo at INT32_MAX and row_hi at -1.
+    row_lo = std::min(row_lo, first_row);
+    row_hi = std::max(row_hi, end_row - 1);
 
+    const RowWriter out{cells.data(),
+                        static_cast<size_t>(stride),
+                        row_min.data(),
+                        row_max.data(),
+                        row_blocks.data(),
+                        block_shift,
+                        static_cast<double>(width)};
     // Rows strictly between the first and the last lie wholly inside the edge's span,
     // so there min(y + 1, y1) - max(y, top) is exactly 1: the same sums, fewer steps.
-    auto edge_row = [&](int y) {
-        const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), top);
-        x = accumulate_row(*this, y, x, dxdy, dy, static_cast<float>(dy) * d, w);
-    };
-    edge_row(first_row);
+    double dy = std::min(first_row + 1.0, y1) - top;
+    x = out.row(first_row, x, dxdy, dy, static_cast<float>(dy) * d);
     if (first_row + 1 < end_row) {
         for (int y = first_row + 1; y < end_row - 1; ++y) {
-            x = accumulate_row(*this, y, x, dxdy, 1.0, d, w);
+            x = out.row(y, x, dxdy, 1.0, d);
         }
-        edge_row(end_row - 1);
+        const int y = end_row - 1;
+        dy = std::min(y + 1.0, y1) - static_cast<double>(y);
+        out.row(y, x, dxdy, dy, static_cast<float>(dy) * d);
     }
 }
 
@@ -568,7 +581,7 @@ void CoverageAccumulator::clear() {
             row_blocks[r] = 0;
         }
     }
-    row_lo = 0;
+    row_lo = std::numeric_limits<int32_t>::max();
     row_hi = -1;
 }
 

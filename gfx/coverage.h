@@ -27,8 +27,8 @@ struct CoverageAccumulator {
     // cell, INT32_MAX and -1 for an untouched row.
     std::vector<int32_t> row_min;
     std::vector<int32_t> row_max;
-    int32_t row_lo = 0;  // first and last touched row;
-    int32_t row_hi = -1; // row_hi < row_lo: nothing pending
+    int32_t row_lo = INT32_MAX; // first and last touched row;
+    int32_t row_hi = -1;        // row_hi < row_lo: nothing pending
     // Per row, one bit per block of 1 << block_shift cells that may hold a non-zero
     // value: composite jumps over the other blocks without reading them.
     std::vector<uint64_t> row_blocks;
