@@ -28,8 +28,10 @@ inline int ceil_nonnegative(double v) {
 }
 
 // NaN-safe: a NaN position lands on 0 instead of reaching an index.
+// Written as two selects, which compile to maxsd and minsd without branches.
 inline double clamp_column(double v, double width) {
-    return v > 0.0 ? (v < width ? v : width) : 0.0;
+    const double low = v > 0.0 ? v : 0.0;
+    return low < width ? low : width;
 }
 
 bool points_are_drawable(std::span<const PathPoint> points) {
@@ -220,6 +222,64 @@ inline int skip_zero_cells(const float* row, uint64_t blocks, int shift, int x, 
     return std::min(x, end);
 }
 
+#if defined(__SSE2__)
+// Four pixels from out on in Mode 0 (copy) or 1 (add), each at its own coverage byte
+// (0..256; 0 leaves the pixel as it is), with the arithmetic of copy_blocks and add_pixel.
+template <int Mode> inline void blend_four(raster::Pixel* out, raster::Pixel colour, __m128i a) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+    // Each pixel's factor in the four 16-bit lanes of its bytes.
+    const __m128i f32 = Mode == 0 ? _mm_sub_epi32(_mm_set1_epi32(256), a) : a;
+    const __m128i f16 = _mm_packs_epi32(f32, f32);
+    const __m128i pairs = _mm_unpacklo_epi16(f16, f16);
+    const __m128i f_lo = _mm_unpacklo_epi32(pairs, pairs), f_hi = _mm_unpackhi_epi32(pairs, pairs);
+    __m128i result;
+    if (Mode == 0) {
+        const __m128i up = _mm_subs_epu8(p, c), down = _mm_subs_epu8(c, p);
+        const __m128i d = _mm_or_si128(up, down);
+        const __m128i m = _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(zero, d), f_lo),
+                                           _mm_mulhi_epu16(_mm_unpackhi_epi8(zero, d), f_hi));
+        const __m128i e = _mm_sub_epi8(d, m);
+        result = _mm_adds_epu8(_mm_subs_epu8(p, _mm_min_epu8(e, up)), _mm_min_epu8(e, down));
+    } else {
+        const __m128i term =
+            _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(c, zero), f_lo), 8),
+                             _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(c, zero), f_hi), 8));
+        result = _mm_adds_epu8(p, term);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), result);
+}
+
+// A row whose touched cells x .. end - 1 (fewer than kShortSpan) lie at least kShortSpan
+// pixels before the right border, as nearly all rows of thin shapes do: four pixels at a
+// time, each with the coverage of its running sum, without looking for runs. The sums
+// are added in the same order as in the general pass; pixels from end on get byte 0.
+constexpr int kShortSpan = 16;
+template <int Mode>
+inline void composite_short_row(float* row, raster::Pixel* out, int x, int end,
+                                raster::Pixel colour, float scale) {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 one = _mm_set1_ps(1.0f), scales = _mm_set1_ps(scale);
+    const __m128i lane = _mm_setr_epi32(0, 1, 2, 3);
+    float sum = 0.0f;
+    for (; x < end; x += 4) {
+        float c[4];
+        std::memcpy(c, row + x, sizeof c);
+        std::memset(row + x, 0, sizeof c);
+        const float s0 = sum + c[0], s1 = s0 + c[1], s2 = s1 + c[2];
+        sum = s2 + c[3];
+        const __m128 cover = _mm_and_ps(_mm_setr_ps(s0, s1, s2, sum), magnitude);
+        // minps keeps its second operand unless the first is less: a NaN gives 1 too.
+        const __m128 cov = _mm_mul_ps(_mm_min_ps(cover, one), scales);
+        const __m128i a =
+            _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(cov, _mm_set1_ps(256.0f)), _mm_set1_ps(0.5f)));
+        const __m128i inside = _mm_cmplt_epi32(lane, _mm_set1_epi32(end - x));
+        blend_four<Mode>(out + x, colour, _mm_and_si128(a, inside));
+    }
+}
+#endif
+
 // The composite pass for Mode 0 (copy), 1 (add) or -1 (any other mode, pixel by pixel
 // through raster::put_pixel); it also clears, see CoverageAccumulator::composite.
 template <int Mode>
@@ -233,6 +293,16 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
         float* row = acc.cells.data() + r * static_cast<size_t>(acc.stride);
         raster::Pixel* out = bitmap.row(y);
         const int end = std::min(acc.row_max[r] + 1, acc.width);
+#if defined(__SSE2__)
+        if (Mode >= 0 && acc.row_max[r] - acc.row_min[r] < kShortSpan &&
+            acc.row_min[r] + kShortSpan <= acc.width) {
+            composite_short_row<Mode>(row, out, acc.row_min[r], end, colour, scale);
+            acc.row_min[r] = std::numeric_limits<int32_t>::max();
+            acc.row_max[r] = -1;
+            acc.row_blocks[r] = 0;
+            continue;
+        }
+#endif
         float sum = 0.0f;
         for (int x = acc.row_min[r]; x < end;) {
             // Each non-zero cell is zeroed once read, so the row needs no clearing pass.
@@ -260,10 +330,11 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
         }
         // Cells at and past the right border carry no pixels but still hold values.
         std::fill(row + std::max(end, acc.row_min[r]), row + acc.row_max[r] + 1, 0.0f);
+        acc.row_min[r] = std::numeric_limits<int32_t>::max();
         acc.row_max[r] = -1;
         acc.row_blocks[r] = 0;
     }
-    acc.row_lo = 0;
+    acc.row_lo = std::numeric_limits<int32_t>::max();
     acc.row_hi = -1;
 }
 
@@ -301,9 +372,13 @@ bool CoverageAccumulator::fit(int w, int h) {
         if (cells.size() < needed) {
             cells.resize(needed, 0.0f);
         }
-        row_min.assign(static_cast<size_t>(h), 0);
-        row_max.assign(static_cast<size_t>(h), -1);
-        row_blocks.assign(static_cast<size_t>(h), 0);
+        // After clear() every row is untouched, so the row arrays, like the cells, only
+        // grow: drawing that alternates between targets of two sizes refills nothing.
+        if (row_max.size() < static_cast<size_t>(h)) {
+            row_min.resize(static_cast<size_t>(h), std::numeric_limits<int32_t>::max());
+            row_max.resize(static_cast<size_t>(h), -1);
+            row_blocks.resize(static_cast<size_t>(h), 0);
+        }
         block_shift = 5;
         while (((stride - 1) >> block_shift) > 63) {
             ++block_shift;
@@ -364,6 +439,71 @@ void CoverageAccumulator::accumulate_edge(double x0, double y0, double x1, doubl
     }
 }
 
+namespace {
+
+// The buffer as accumulate_line writes it, held in locals: the stores into the int row
+// arrays could otherwise alias the accumulator's own int fields and force reloads.
+struct RowWriter {
+    float* cells;
+    size_t stride;
+    int32_t* row_min;
+    int32_t* row_max;
+    uint64_t* row_blocks;
+    int block_shift;
+    double width;
+
+    // One row of an edge: x is where the edge enters the row and dy (0..1] how far it
+    // runs down in it; returns where it leaves. dy and dd = float(dy) * d come from the
+    // caller so that middle rows, where dy is exactly 1, skip computing them.
+    [[gnu::always_inline]] double row(int y, double x, double dxdy, double dy, float dd) const {
+        const double xnext = x + dxdy * dy;
+        const double xa = clamp_column(std::min(x, xnext), width);
+        const double xb = clamp_column(std::max(x, xnext), width);
+        const int x0i = floor_nonnegative(xa);
+        const double x0d = x0i;
+        const size_t r = static_cast<size_t>(y);
+        float* cell = cells + r * stride + static_cast<size_t>(x0i);
+        int hi = x0i + 1;
+        // xb <= x0i + 1 is ceil(xb) <= x0i + 1: the edge stays within one cell.
+        if (xb <= x0d + 1.0) {
+            const float xm = static_cast<float>((xa + xb) / 2.0 - x0d);
+            cell[0] += dd - dd * xm;
+            cell[1] += dd * xm;
+        } else {
+            const int x1i = ceil_nonnegative(xb);
+            const int n = x1i - x0i;
+            const float s = 1.0f / static_cast<float>(xb - xa);
+            const float x0f = static_cast<float>(xa - x0i);
+            const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
+            const float x1f = static_cast<float>(xb - x1i + 1);
+            const float am = 0.5f * s * x1f * x1f;
+            cell[0] += dd * a0;
+            if (n == 2) {
+                cell[1] += dd * (1.0f - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - x0f);
+                cell[1] += dd * (a1 - a0);
+                for (int k = 2; k <= n - 2; ++k) {
+                    cell[k] += dd * s;
+                }
+                const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
+                cell[n - 1] += dd * (1.0f - a2 - am);
+            }
+            cell[n] += dd * am;
+            hi = x1i;
+        }
+
+        const int b0 = x0i >> block_shift, b1 = hi >> block_shift;
+        row_blocks[r] |= (~uint64_t{0} >> (63 - (b1 - b0))) << b0;
+        // An untouched row has row_min INT32_MAX and row_max -1.
+        row_min[r] = std::min(row_min[r], x0i);
+        row_max[r] = std::max(row_max[r], hi);
+        return xnext;
+    }
+};
+
+} // namespace
+
 void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, double y1, float d) {
     if (!(std::fabs(y0 - y1) > 1e-12)) { // horizontal edges add nothing (nor NaN ones)
         return;
@@ -376,7 +516,6 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
     if (!(y1 > 0.0) || !(y0 < height)) {
         return;
     }
-    const double w = width;
     const double dxdy = (x1 - x0) / (y1 - y0);
     const double top = std::max(y0, 0.0);
     double x = y0 >= 0.0 ? x0 : x0 - dxdy * y0;
@@ -385,61 +524,28 @@ void CoverageAccumulator::accumulate_line(double x0, double y0, double x1, doubl
     if (first_row >= end_row) {
         return;
     }
-    if (row_hi < row_lo) {
-        row_lo = first_row;
-        row_hi = end_row - 1;
-    } else {
-        row_lo = std::min(row_lo, first_row);
-        row_hi = std::max(row_hi, end_row - 1);
-    }
+    // Nothing pending leaves row_lo at INT32_MAX and row_hi at -1.
+    row_lo = std::min(row_lo, first_row);
+    row_hi = std::max(row_hi, end_row - 1);
 
-    for (int y = first_row; y < end_row; ++y) {
-        const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), top);
-        const double xnext = x + dxdy * dy;
-        const float dd = static_cast<float>(dy) * d;
-        const double xa = clamp_column(std::min(x, xnext), w);
-        const double xb = clamp_column(std::max(x, xnext), w);
-        const int x0i = floor_nonnegative(xa);
-        const int x1i = ceil_nonnegative(xb);
-        float* row = cells.data() + static_cast<size_t>(y) * static_cast<size_t>(stride);
-
-        if (x1i <= x0i + 1) {
-            const float xm = static_cast<float>((xa + xb) / 2.0 - x0i);
-            row[x0i] += dd - dd * xm;
-            row[x0i + 1] += dd * xm;
-        } else {
-            const float s = 1.0f / static_cast<float>(xb - xa);
-            const float x0f = static_cast<float>(xa - x0i);
-            const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
-            const float x1f = static_cast<float>(xb - x1i + 1);
-            const float am = 0.5f * s * x1f * x1f;
-            row[x0i] += dd * a0;
-            if (x1i == x0i + 2) {
-                row[x0i + 1] += dd * (1.0f - a0 - am);
-            } else {
-                const float a1 = s * (1.5f - x0f);
-                row[x0i + 1] += dd * (a1 - a0);
-                for (int k = x0i + 2; k <= x1i - 2; ++k) {
-                    row[k] += dd * s;
-                }
-                const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
-                row[x1i - 1] += dd * (1.0f - a2 - am);
-            }
-            row[x1i] += dd * am;
+    const RowWriter out{cells.data(),
+                        static_cast<size_t>(stride),
+                        row_min.data(),
+                        row_max.data(),
+                        row_blocks.data(),
+                        block_shift,
+                        static_cast<double>(width)};
+    // Rows strictly between the first and the last lie wholly inside the edge's span,
+    // so there min(y + 1, y1) - max(y, top) is exactly 1: the same sums, fewer steps.
+    double dy = std::min(first_row + 1.0, y1) - top;
+    x = out.row(first_row, x, dxdy, dy, static_cast<float>(dy) * d);
+    if (first_row + 1 < end_row) {
+        for (int y = first_row + 1; y < end_row - 1; ++y) {
+            x = out.row(y, x, dxdy, 1.0, d);
         }
-
-        const int hi = std::max(x1i, x0i + 1);
-        const size_t r = static_cast<size_t>(y);
-        const int b0 = x0i >> block_shift, b1 = hi >> block_shift;
-        row_blocks[r] |= (~uint64_t{0} >> (63 - (b1 - b0))) << b0;
-        if (row_max[r] < 0) {
-            row_min[r] = x0i;
-            row_max[r] = hi;
-        } else {
-            row_min[r] = std::min(row_min[r], x0i);
-            row_max[r] = std::max(row_max[r], hi);
-        }
-        x = xnext;
+        const int y = end_row - 1;
+        dy = std::min(y + 1.0, y1) - static_cast<double>(y);
+        out.row(y, x, dxdy, dy, static_cast<float>(dy) * d);
     }
 }
 
@@ -470,11 +576,12 @@ void CoverageAccumulator::clear() {
         if (row_max[r] >= 0) {
             float* row = cells.data() + r * static_cast<size_t>(stride);
             std::fill(row + row_min[r], row + row_max[r] + 1, 0.0f);
+            row_min[r] = std::numeric_limits<int32_t>::max();
             row_max[r] = -1;
             row_blocks[r] = 0;
         }
     }
-    row_lo = 0;
+    row_lo = std::numeric_limits<int32_t>::max();
     row_hi = -1;
 }
 

@@ -21,12 +21,14 @@ constexpr double kMaxPathCoordinate = 1e150;
 struct CoverageAccumulator {
     int32_t width = 0;
     int32_t height = 0;
-    int32_t stride = 0;           // cells per row: width + 3
-    std::vector<float> cells;     // zero outside the pending row spans; never shrinks
-    std::vector<int32_t> row_min; // first touched cell of each row
-    std::vector<int32_t> row_max; // last touched cell, -1 for an untouched row
-    int32_t row_lo = 0;           // first and last touched row;
-    int32_t row_hi = -1;          // row_hi < row_lo: nothing pending
+    int32_t stride = 0;       // cells per row: width + 3
+    std::vector<float> cells; // zero outside the pending row spans; never shrinks
+    // Per row (at least height entries, never shrinking): the first and last touched
+    // cell, INT32_MAX and -1 for an untouched row.
+    std::vector<int32_t> row_min;
+    std::vector<int32_t> row_max;
+    int32_t row_lo = INT32_MAX; // first and last touched row;
+    int32_t row_hi = -1;        // row_hi < row_lo: nothing pending
     // Per row, one bit per block of 1 << block_shift cells that may hold a non-zero
     // value: composite jumps over the other blocks without reading them.
     std::vector<uint64_t> row_blocks;
@@ -43,7 +45,7 @@ struct CoverageAccumulator {
     // column so that they still carry their coverage into the row.
     // Both keep every index inside the buffer whatever the input; a NaN position
     // lands on column 0 and a NaN row adds nothing.
-    void accumulate_polygon(std::span<const PathPoint> poly, float dir);  // closed
+    void accumulate_polygon(std::span<const PathPoint> poly, float dir); // closed
     void accumulate_edge(double x0, double y0, double x1, double y1, float dir);
     void accumulate_line(double x0, double y0, double x1, double y1, float d);
 
