@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -296,6 +297,115 @@ TEST(CoverageTest, ClearZeroesEveryCell) {
         EXPECT_EQ(m, -1);
     EXPECT_EQ(acc.stride, 48);
     EXPECT_GE(acc.cells.size(), size_t{20} * 33) << "never shrinks";
+}
+
+// The cells an edge adds, row by row with each row's own height, as the rasterizer
+// defines them; also each row's first and last touched cell.
+struct EdgeCells {
+    std::vector<float> cells;
+    std::vector<int> row_min, row_max;
+};
+
+void add_edge_reference(EdgeCells& ref, int w, int h, double x0, double y0, double x1, double y1,
+                        float d) {
+    const size_t stride = static_cast<size_t>(w) + 3;
+    if (!(std::fabs(y0 - y1) > 1e-12)) return;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        d = -d;
+    }
+    if (!(y1 > 0.0) || !(y0 < h)) return;
+    auto clamp = [w](double v) { return v > 0.0 ? std::min(v, static_cast<double>(w)) : 0.0; };
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    const double top = std::max(y0, 0.0);
+    double x = y0 >= 0.0 ? x0 : x0 - dxdy * y0;
+    for (int y = static_cast<int>(std::floor(top)); y < std::ceil(std::min(y1, 1.0 * h)); ++y) {
+        const double dy = std::min(y + 1.0, y1) - std::max(static_cast<double>(y), top);
+        const double xnext = x + dxdy * dy;
+        const float dd = static_cast<float>(dy) * d;
+        const double xa = clamp(std::min(x, xnext)), xb = clamp(std::max(x, xnext));
+        const int x0i = static_cast<int>(std::floor(xa)), x1i = static_cast<int>(std::ceil(xb));
+        float* row = ref.cells.data() + static_cast<size_t>(y) * stride;
+        if (x1i <= x0i + 1) {
+            const float xm = static_cast<float>((xa + xb) / 2.0 - x0i);
+            row[x0i] += dd - dd * xm;
+            row[x0i + 1] += dd * xm;
+        } else {
+            const float s = 1.0f / static_cast<float>(xb - xa);
+            const float x0f = static_cast<float>(xa - x0i);
+            const float a0 = 0.5f * s * (1.0f - x0f) * (1.0f - x0f);
+            const float x1f = static_cast<float>(xb - x1i + 1);
+            const float am = 0.5f * s * x1f * x1f;
+            row[x0i] += dd * a0;
+            if (x1i == x0i + 2) {
+                row[x0i + 1] += dd * (1.0f - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - x0f);
+                row[x0i + 1] += dd * (a1 - a0);
+                for (int k = x0i + 2; k <= x1i - 2; ++k)
+                    row[k] += dd * s;
+                const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
+                row[x1i - 1] += dd * (1.0f - a2 - am);
+            }
+            row[x1i] += dd * am;
+        }
+        const int hi = std::max(x1i, x0i + 1);
+        ref.row_min[y] = ref.row_max[y] < 0 ? x0i : std::min(ref.row_min[y], x0i);
+        ref.row_max[y] = std::max(ref.row_max[y], hi);
+        x = xnext;
+    }
+}
+
+// Edges of every kind, one after another into one buffer, must give these cells bit for
+// bit (pictures depend on the order and form of every float operation) and these spans.
+TEST(CoverageTest, EdgesAddExactlyTheCellsOfTheRowByRowFormula) {
+    constexpr int kW = 40, kH = 24;
+    struct Edge {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Edge> edges = {
+        {3.3, 2.25, 3.6, 2.75},    // inside one row
+        {5.0, 1.0, 5.0, 9.0},      // vertical on a cell border, whole rows
+        {7.25, 0.4, 9.75, 11.6},   // steep: one or two cells a row
+        {2.5, 4.1, 30.5, 6.9},     // shallow: many cells a row
+        {10.2, 12.5, 12.9, 13.5},  // two and three cells a row
+        {20.0, -7.3, 26.0, 30.2},  // past the top and the bottom
+        {0.0, 3.0, 0.0, 20.0},     // the left border
+        {40.0, 3.0, 40.0, 20.0},   // the right border
+        {39.9, 15.5, 40.0, 23.99}, // reaching the right border
+        {14.7, 23.5, 14.2, 30.0},  // leaving through the bottom in its first row
+        {11.0, -4.0, 11.5, 0.5},   // entering at the top in its last row
+    };
+    uint32_t state = 99;
+    auto next = [&state](double lo, double hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (state >> 8) / 16777216.0;
+    };
+    for (int i = 0; i < 400; ++i)
+        edges.push_back({next(0, kW), next(-3, kH + 3), next(0, kW), next(-3, kH + 3)});
+
+    CoverageAccumulator acc;
+    acc.add_path(Path{}, kW, kH);
+    EdgeCells ref{std::vector<float>(static_cast<size_t>(kH) * (kW + 3), 0.0f),
+                  std::vector<int>(kH, 0), std::vector<int>(kH, -1)};
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const Edge& e = edges[i];
+        const float d = i % 3 == 0 ? -1.0f : 1.0f;
+        acc.accumulate_line(e.x0, e.y0, e.x1, e.y1, d);
+        add_edge_reference(ref, kW, kH, e.x0, e.y0, e.x1, e.y1, d);
+        // The first edges one at a time, so that a wrong cell names its edge.
+        if (i >= 12 && i + 1 < edges.size()) continue;
+        for (size_t c = 0; c < ref.cells.size(); ++c)
+            ASSERT_EQ(std::bit_cast<uint32_t>(acc.cells[c]), std::bit_cast<uint32_t>(ref.cells[c]))
+                << "after edge " << i << " at cell " << c % (kW + 3) << "," << c / (kW + 3);
+        for (int y = 0; y < kH; ++y) {
+            ASSERT_EQ(acc.row_max[y], ref.row_max[y]) << "after edge " << i << " row " << y;
+            if (ref.row_max[y] >= 0) {
+                ASSERT_EQ(acc.row_min[y], ref.row_min[y]) << "after edge " << i << " row " << y;
+            }
+        }
+    }
 }
 
 TEST(CoverageTest, NonFiniteAndHugeCoordinatesStayInBounds) {
