@@ -258,9 +258,9 @@ void ours_live(benchmark::State& state) {
     Replay replay(f);
     replay.draw(f);
     // The replay must draw the editor's own picture, or the comparison means nothing.
-    if (std::memcmp(replay.context.framebuffer.bits(), f.picture.data(),
-                    f.picture.size() * sizeof(jsfx::raster::Pixel)) != 0 &&
-        replay.context.framebuffer.row_span() == f.width) {
+    if (replay.context.framebuffer.row_span() == f.width &&
+        std::memcmp(replay.context.framebuffer.bits(), f.picture.data(),
+                    f.picture.size() * sizeof(jsfx::raster::Pixel)) != 0) {
         state.SkipWithError("the replayed frame differs from the editor's");
         return;
     }

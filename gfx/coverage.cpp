@@ -280,6 +280,57 @@ inline void composite_short_row(float* row, raster::Pixel* out, int x, int end,
 }
 #endif
 
+// An untouched row: no cells from INT32_MAX to -1, no blocks.
+constexpr int32_t kNoCell = std::numeric_limits<int32_t>::max();
+
+void forget_row(CoverageAccumulator& acc, size_t r) {
+    acc.row_min[r] = kNoCell;
+    acc.row_max[r] = -1;
+    acc.row_blocks[r] = 0;
+}
+
+void forget_rows(CoverageAccumulator& acc) {
+    acc.row_lo = kNoCell;
+    acc.row_hi = -1;
+}
+
+// One touched row by runs of equal coverage; zeroes the cells it reads.
+template <int Mode>
+void composite_row(CoverageAccumulator& acc, raster::Bitmap& bitmap, int y, raster::Pixel colour,
+                   float scale, int mode) {
+    const size_t r = static_cast<size_t>(y);
+    float* row = acc.cells.data() + r * static_cast<size_t>(acc.stride);
+    raster::Pixel* out = bitmap.row(y);
+    const int end = std::min(acc.row_max[r] + 1, acc.width);
+    float sum = 0.0f;
+    for (int x = acc.row_min[r]; x < end;) {
+        // Each non-zero cell is zeroed once read, so the row needs no clearing pass.
+        sum += row[x];
+        row[x] = 0.0f;
+        // Cells that hold exactly 0 leave the sum, and so the coverage, unchanged:
+        // the pixels up to the next non-zero cell form one run of equal coverage.
+        const int next = skip_zero_cells(row, acc.row_blocks[r], acc.block_shift, x + 1, end);
+        const float cover = std::fabs(sum);
+        const float cov = (cover < 1.0f ? cover : 1.0f) * scale;
+        const int a = static_cast<int>(cov * 256.0f + 0.5f);
+        if (a > 0) {
+            if (Mode < 0) {
+                for (int k = x; k < next; ++k) {
+                    raster::put_pixel(bitmap, k, y, colour, cov, mode);
+                }
+            } else if (next == x + 1) {
+                out[x] = Mode == 0 ? (a >= 256 ? colour : copy_pixel(out[x], colour, a))
+                                   : add_pixel(out[x], colour, a);
+            } else {
+                blend_run<Mode>(out + x, next - x, colour, a);
+            }
+        }
+        x = next;
+    }
+    // Cells at and past the right border carry no pixels but still hold values.
+    std::fill(row + std::max(end, acc.row_min[r]), row + acc.row_max[r] + 1, 0.0f);
+}
+
 // The composite pass for Mode 0 (copy), 1 (add) or -1 (any other mode, pixel by pixel
 // through raster::put_pixel); it also clears, see CoverageAccumulator::composite.
 template <int Mode>
@@ -290,52 +341,20 @@ void composite_rows(CoverageAccumulator& acc, raster::Bitmap& bitmap, raster::Pi
         if (acc.row_max[r] < 0) {
             continue;
         }
-        float* row = acc.cells.data() + r * static_cast<size_t>(acc.stride);
-        raster::Pixel* out = bitmap.row(y);
-        const int end = std::min(acc.row_max[r] + 1, acc.width);
 #if defined(__SSE2__)
         if (Mode >= 0 && acc.row_max[r] - acc.row_min[r] < kShortSpan &&
             acc.row_min[r] + kShortSpan <= acc.width) {
-            composite_short_row<Mode>(row, out, acc.row_min[r], end, colour, scale);
-            acc.row_min[r] = std::numeric_limits<int32_t>::max();
-            acc.row_max[r] = -1;
-            acc.row_blocks[r] = 0;
-            continue;
-        }
+            composite_short_row<Mode>(acc.cells.data() + r * static_cast<size_t>(acc.stride),
+                                      bitmap.row(y), acc.row_min[r],
+                                      std::min(acc.row_max[r] + 1, acc.width), colour, scale);
+        } else
 #endif
-        float sum = 0.0f;
-        for (int x = acc.row_min[r]; x < end;) {
-            // Each non-zero cell is zeroed once read, so the row needs no clearing pass.
-            sum += row[x];
-            row[x] = 0.0f;
-            // Cells that hold exactly 0 leave the sum, and so the coverage, unchanged:
-            // the pixels up to the next non-zero cell form one run of equal coverage.
-            const int next = skip_zero_cells(row, acc.row_blocks[r], acc.block_shift, x + 1, end);
-            const float cover = std::fabs(sum);
-            const float cov = (cover < 1.0f ? cover : 1.0f) * scale;
-            const int a = static_cast<int>(cov * 256.0f + 0.5f);
-            if (a > 0) {
-                if (Mode < 0) {
-                    for (int k = x; k < next; ++k) {
-                        raster::put_pixel(bitmap, k, y, colour, cov, mode);
-                    }
-                } else if (next == x + 1) {
-                    out[x] = Mode == 0 ? (a >= 256 ? colour : copy_pixel(out[x], colour, a))
-                                       : add_pixel(out[x], colour, a);
-                } else {
-                    blend_run<Mode>(out + x, next - x, colour, a);
-                }
-            }
-            x = next;
+        {
+            composite_row<Mode>(acc, bitmap, y, colour, scale, mode);
         }
-        // Cells at and past the right border carry no pixels but still hold values.
-        std::fill(row + std::max(end, acc.row_min[r]), row + acc.row_max[r] + 1, 0.0f);
-        acc.row_min[r] = std::numeric_limits<int32_t>::max();
-        acc.row_max[r] = -1;
-        acc.row_blocks[r] = 0;
+        forget_row(acc, r);
     }
-    acc.row_lo = std::numeric_limits<int32_t>::max();
-    acc.row_hi = -1;
+    forget_rows(acc);
 }
 
 // Adds the polygon's doubled signed area to s, term by term, so that several polygons
@@ -375,7 +394,7 @@ bool CoverageAccumulator::fit(int w, int h) {
         // After clear() every row is untouched, so the row arrays, like the cells, only
         // grow: drawing that alternates between targets of two sizes refills nothing.
         if (row_max.size() < static_cast<size_t>(h)) {
-            row_min.resize(static_cast<size_t>(h), std::numeric_limits<int32_t>::max());
+            row_min.resize(static_cast<size_t>(h), kNoCell);
             row_max.resize(static_cast<size_t>(h), -1);
             row_blocks.resize(static_cast<size_t>(h), 0);
         }
@@ -576,13 +595,10 @@ void CoverageAccumulator::clear() {
         if (row_max[r] >= 0) {
             float* row = cells.data() + r * static_cast<size_t>(stride);
             std::fill(row + row_min[r], row + row_max[r] + 1, 0.0f);
-            row_min[r] = std::numeric_limits<int32_t>::max();
-            row_max[r] = -1;
-            row_blocks[r] = 0;
+            forget_row(*this, r);
         }
     }
-    row_lo = std::numeric_limits<int32_t>::max();
-    row_hi = -1;
+    forget_rows(*this);
 }
 
 } // namespace jsfx

@@ -35,6 +35,21 @@ DrawState save_state(const Program& p) {
             p.gfx_context->current_font};
 }
 
+CallRecord make_call_record(const Program& p, int32_t kind, int argc, const double* const* argv,
+                            const std::string* text, const std::vector<double>* points) {
+    CallRecord call;
+    call.kind = kind;
+    if (argc > 0) call.args.reserve(static_cast<size_t>(argc));
+    for (int i = 0; i < argc; ++i)
+        call.args.push_back(*argv[i]);
+    if (text) call.text = *text;
+    if (points) call.points = *points;
+    const DrawState state = save_state(p);
+    std::copy(state.values, state.values + kStateCount, call.state);
+    call.font = state.font;
+    return call;
+}
+
 void restore_state(Program& p, const double* v, int32_t font) {
     p.gfx_r = v[0];
     p.gfx_g = v[1];

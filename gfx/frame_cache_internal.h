@@ -48,6 +48,10 @@ inline void restore_state(Program& p, const DrawState& s) {
     restore_state(p, s.values, s.font);
 }
 
+// A call as a record holds it: kind, arguments, text or points, and the drawing state.
+CallRecord make_call_record(const Program& p, int32_t kind, int argc, const double* const* argv,
+                            const std::string* text, const std::vector<double>* points);
+
 // JSFX_GFX_CACHE_TRACE, looked up at every decision so it can be switched at run time.
 bool trace_enabled();
 

@@ -180,17 +180,7 @@ bool cache_record_call(Program& p, int32_t kind, int argc, const double* const* 
     else if (kind == kCallSetImgDim && rec->images_touched.count(trunc_int(first)) != 0)
         cache_go_live(p, "image resized after drawing into it", false);
 
-    CallRecord call;
-    call.kind = kind;
-    call.args.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        call.args.push_back(*argv[i]);
-    if (text) call.text = *text;
-    if (points) call.points = *points;
-    DrawState state = save_state(p);
-    for (int i = 0; i < kStateCount; ++i)
-        call.state[i] = state.values[i];
-    call.font = state.font;
+    CallRecord call = make_call_record(p, kind, count, argv, text, points);
 
     hash_call(ctx, p, *rec, call, rec->hash);
 
@@ -239,13 +229,7 @@ bool cache_pixel_read(Program& p, double& r, double& g, double& b) {
         }
     }
 
-    CallRecord call;
-    call.kind = kCallPixelRead;
-    DrawState state = save_state(p);
-    for (int i = 0; i < kStateCount; ++i)
-        call.state[i] = state.values[i];
-    call.font = state.font;
-    rec->calls.push_back(std::move(call));
+    rec->calls.push_back(make_call_record(p, kCallPixelRead, 0, nullptr, nullptr, nullptr));
 
     if (rec->live) return false;
 

@@ -15,7 +15,8 @@ using cache::addresses_framebuffer;
 using cache::DrawState;
 using cache::kStateCount;
 
-constexpr int32_t kLongestWait = 64;
+// Recording waits 2, 4, ... up to 1 << kMostMisses frames after frames that did not repeat.
+constexpr int32_t kMostMisses = 6;
 
 // Calls whose pixels follow from their arguments and the drawing state alone.
 bool repeatable(int32_t kind) {
@@ -112,17 +113,9 @@ bool repeat_call(Program& p, int32_t kind, int argc, const double* const* argv,
         repeat_go_live(p);
         return false;
     }
-    const DrawState state = cache::save_state(p);
     if (r.mode == FrameRepeat::Mode::record) {
         RepeatedCall& made = r.calls.emplace_back();
-        made.call.kind = kind;
-        made.call.args.reserve(static_cast<size_t>(argc));
-        for (int i = 0; i < argc; ++i)
-            made.call.args.push_back(*argv[i]);
-        if (text) made.call.text = *text;
-        if (points) made.call.points = *points;
-        std::copy(state.values, state.values + kStateCount, made.call.state);
-        made.call.font = state.font;
+        made.call = cache::make_call_record(p, kind, argc, argv, text, points);
         made.clear = p.gfx_clear;
         made.font_generation = ctx.font_generation;
         // gfx_lineto moves the pen itself after drawing; text calls report theirs.
@@ -132,7 +125,7 @@ bool repeat_call(Program& p, int32_t kind, int argc, const double* const* argv,
         return false;
     }
     if (r.matched < r.calls.size() &&
-        same_call(r.calls[r.matched], ctx, state, p.gfx_clear, kind, argc, argv, text, points)) {
+        same_call(r.calls[r.matched], ctx, cache::save_state(p), p.gfx_clear, kind, argc, argv, text, points)) {
         const RepeatedCall& same = r.calls[r.matched++];
         p.gfx_x = same.pen_x;
         p.gfx_y = same.pen_y;
@@ -162,8 +155,8 @@ void repeat_go_live(Program& p) {
             cache::replay(p, r.calls[i].call);
         ctx.replaying = false;
         cache::restore_state(p, saved);
-        r.misses = std::min(r.misses + 1, 6);
-        r.wait = std::min(kLongestWait, 1 << r.misses);
+        r.misses = std::min(r.misses + 1, kMostMisses);
+        r.wait = 1 << r.misses;
     }
     stop(r);
 }

@@ -8,6 +8,7 @@
 #include "gfx/frame_repeat.h"
 #include "gfx/gfx_context.h"
 #include "gfx/path.h"
+#include "gfx/primitives.h"
 #include "gfx/trace.h"
 #include "runtime/index.h"
 #include "runtime/memory.h"
@@ -17,14 +18,6 @@ namespace jsfx {
 namespace {
 
 constexpr double kFullTurn = 6.283185307179586;
-
-// Context, trace and recording; true when the caller should go on and draw.
-bool hq_prologue(Program& p, const char* name, int32_t kind, int argc, double* const* argv) {
-    if (!p.gfx_context) return false;
-    trace_call(p, name, argc, argv);
-    record_draw_call(p, name, argc, argv);
-    return !cache_record_call(p, kind, argc, argv) && !repeat_call(p, kind, argc, argv);
-}
 
 // Builds the shape into the context's reusable path and adds it to the batch.
 template <class Build>
@@ -44,7 +37,7 @@ void fill_area(Program& p, const std::vector<double>& xy, double baseline, doubl
 }
 
 double gfx_hq_line(Program& p, int argc, double* const* argv) {
-    if (!hq_prologue(p, "gfx_hq_line", kCallHqLine, argc, argv)) return 0;
+    if (!offer_drawing_call(p, "gfx_hq_line", kCallHqLine, argc, argv)) return 0;
     double width = std::max(*argv[4], 0.0);
     int cap = argc > 5 ? saturate_int(*argv[5]) : 1;
     fill(p, [&](Path& path) {
@@ -54,7 +47,7 @@ double gfx_hq_line(Program& p, int argc, double* const* argv) {
 }
 
 double gfx_hq_arc(Program& p, int argc, double* const* argv) {
-    if (!hq_prologue(p, "gfx_hq_arc", kCallHqArc, argc, argv)) return 0;
+    if (!offer_drawing_call(p, "gfx_hq_arc", kCallHqArc, argc, argv)) return 0;
     double x = *argv[0] + 0.5, y = *argv[1] + 0.5, r = *argv[2];
     double a1 = *argv[3], a2 = *argv[4];
     double half = std::max(*argv[5], 0.0) / 2;
@@ -68,13 +61,13 @@ double gfx_hq_arc(Program& p, int argc, double* const* argv) {
 }
 
 double gfx_hq_rrect(Program& p, int argc, double* const* argv) {
-    if (!hq_prologue(p, "gfx_hq_rrect", kCallHqRRect, argc, argv)) return 0;
+    if (!offer_drawing_call(p, "gfx_hq_rrect", kCallHqRRect, argc, argv)) return 0;
     fill(p, [&](Path& path) { rrect_path(path, *argv[0], *argv[1], *argv[2], *argv[3], *argv[4]); });
     return 0;
 }
 
 double gfx_hq_disc(Program& p, int argc, double* const* argv) {
-    if (!hq_prologue(p, "gfx_hq_disc", kCallHqDisc, argc, argv)) return 0;
+    if (!offer_drawing_call(p, "gfx_hq_disc", kCallHqDisc, argc, argv)) return 0;
     fill(p, [&](Path& path) { disc_path(path, *argv[0] + 0.5, *argv[1] + 0.5, *argv[2]); });
     return 0;
 }

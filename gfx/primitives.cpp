@@ -36,14 +36,10 @@ bool switch_on(int argc, double* const* argv, int index, bool fallback) {
     return argc > index ? *argv[index] > 0.5 : fallback;
 }
 
-// The common prologue: context, trace, recording, target. Null means "return now".
+// The shared start and the target. Null means "return now".
 raster::Bitmap* prologue(Program& p, const char* name, int32_t kind, int argc,
                          double* const* argv) {
-    if (!p.gfx_context) return nullptr;
-    trace_call(p, name, argc, argv);
-    record_draw_call(p, name, argc, argv);
-    if (cache_record_call(p, kind, argc, argv)) return nullptr;
-    if (repeat_call(p, kind, argc, argv)) return nullptr;
+    if (!offer_drawing_call(p, name, kind, argc, argv)) return nullptr;
     return p.gfx_context->resolve_target(p);
 }
 
@@ -72,6 +68,14 @@ void draw_line(Program& p, raster::Bitmap* target, double x1, double y1, double 
 }
 
 }  // namespace
+
+bool offer_drawing_call(Program& p, const char* name, int32_t kind, int argc,
+                        double* const* argv) {
+    if (!p.gfx_context) return false;
+    trace_call(p, name, argc, argv);
+    record_draw_call(p, name, argc, argv);
+    return !cache_record_call(p, kind, argc, argv) && !repeat_call(p, kind, argc, argv);
+}
 
 double gfx_rect(Program& p, int argc, double* const* argv) {
     raster::Bitmap* target = prologue(p, "gfx_rect", kCallRect, argc, argv);

@@ -2,9 +2,16 @@
 // library, or through the coverage rasterizer when high-quality drawing is on.
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/program.h"
 
 namespace jsfx {
+
+// The start every drawing built-in shares: trace, draw recorder, frame cache and frame
+// repeat see the call. False when it must not draw (no context, or a hook took it).
+bool offer_drawing_call(Program& p, const char* name, int32_t kind, int argc,
+                        double* const* argv);
 
 double gfx_rect(Program& p, int argc, double* const* argv);
 double gfx_line(Program& p, int argc, double* const* argv);
